@@ -1,0 +1,52 @@
+# The front door: `make run`, `make test`, `make bench`.
+BUILD_DIR ?= build
+ASAN_BUILD_DIR ?= build-asan
+BENCH_BUILD_DIR ?= build-bench
+JOBS ?= $(shell nproc)
+WERROR ?= OFF
+
+CONFIGURE = cmake -S . -DLIFTMAP_WERROR=$(WERROR) -Wno-dev
+WITH_DISPLAY = scripts/with-display
+SANITIZER_ENV = \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+.PHONY: all deps build run test test-main test-sanitize bench format clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@$(CONFIGURE) -B $(BUILD_DIR) >/dev/null
+	@cmake --build $(BUILD_DIR) -j$(JOBS)
+
+run: build
+	@scripts/run-liftmap $(BUILD_DIR)
+
+test: test-main test-sanitize
+
+test-main: build
+	@$(WITH_DISPLAY) ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+
+# The unit and render tiers again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
+# LeakSanitizer runs at every test's exit and any report fails the test.
+test-sanitize: deps
+	@$(CONFIGURE) -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DLIFTMAP_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD_DIR) -j$(JOBS)
+	@$(SANITIZER_ENV) $(WITH_DISPLAY) ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure \
+	  -j$(JOBS) -L 'unit|render'
+
+bench: deps
+	@$(CONFIGURE) -B $(BENCH_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DLIFTMAP_BUILD_TESTS=OFF \
+	  -DLIFTMAP_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(BENCH_BUILD_DIR) -j$(JOBS)
+	@scripts/run-bench $(BENCH_BUILD_DIR)
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(BENCH_BUILD_DIR)

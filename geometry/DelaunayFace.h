@@ -1,0 +1,33 @@
+#pragma once
+
+#include "geometry/Face.h"
+
+struct Vertex;
+
+namespace Geometry {
+
+// A triangle of the plane triangulation, or the outer sentinel (three null corners, isOuter).
+// Corners run counterclockwise in the plane (x right, y up); which corner comes first follows
+// from the ordering and is not otherwise fixed. Neighbours are not stored here: for a corner w,
+// w->oppositeFaces[id] is the face across the edge opposite w.
+//
+//            vertices[2]
+//               /  \
+//              /    \
+//   vertices[0] ---- vertices[1]
+class DelaunayFace : public Face {
+public:
+    // Circumcircle, computed once from the ordered corners; non-finite for collinear corners.
+    double centerX = 0.0;
+    double centerY = 0.0;
+    double radius = 0.0;
+
+    // Corners in any order; all three null make the outer sentinel.
+    DelaunayFace(Vertex* a, Vertex* b, Vertex* c);
+
+    // True when p lies inside or on the boundary, to the tolerance: no edge has p to its right
+    // by more than 1e-6.
+    bool contains(const Vertex* p) const;
+};
+
+}  // namespace Geometry

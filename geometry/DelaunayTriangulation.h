@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "geometry/DelaunayFace.h"
+#include "geometry/Vertex.h"
+
+// The incremental Delaunay triangulation of the plane points, inside a fixed super-triangle
+// whose corners lie far outside the input square. Owns its vertices and faces.
+class DelaunayTriangulation {
+public:
+    // Every current triangle, super-triangle triangles included, never the outer face.
+    std::map<std::uint32_t, Geometry::DelaunayFace*> faceMap;
+    // The three super corners and every inserted point.
+    std::map<std::uint32_t, Vertex*> vertexMap;
+    // What lies beyond each edge of the super-triangle; owned, never in faceMap.
+    Geometry::DelaunayFace* outerFace = nullptr;
+
+    // Builds the outer face, the super corners and the super-triangle face, in that order.
+    DelaunayTriangulation();
+    ~DelaunayTriangulation();
+    DelaunayTriangulation(const DelaunayTriangulation&) = delete;
+    DelaunayTriangulation& operator=(const DelaunayTriangulation&) = delete;
+
+    // Splits the oldest triangle containing v and legalizes the three new outer edges. The
+    // triangulation then owns v. Returns false, changing nothing and leaving v with the caller,
+    // when no triangle contains v.
+    bool insert(Vertex* v);
+
+    // Tests the edge of `face` opposite v and flips it when the far corner of the neighbour
+    // lies inside the circumcircle (or `face` is flat); recurses on the two new edges.
+    void legalize(Vertex* v, Geometry::DelaunayFace* face);
+};

@@ -1,0 +1,8 @@
+#include "geometry/Vertex.h"
+
+std::uint32_t nextVertexId = 0;
+
+Vertex::Vertex(double* coords, int coordCount)
+    : id(nextVertexId++), isSuper(false), coords(coords), coordCount(coordCount) {}
+
+Vertex::~Vertex() { delete[] coords; }

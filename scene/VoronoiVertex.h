@@ -1,0 +1,16 @@
+#pragma once
+
+// One vertex of the Voronoi diagram: the circumcentre of one triangulation face, linked to the
+// vertices of the faces across its three edges.
+struct VoronoiVertex {
+    // Copy of the face's circumcentre (x, y), owned.
+    double* center = nullptr;
+    // Entry i: the vertex of the face across the edge opposite corner i of this vertex's face;
+    // null across a super-triangle edge. The array is owned, the vertices are not.
+    VoronoiVertex** neighbors = nullptr;
+
+    VoronoiVertex(double x, double y);
+    ~VoronoiVertex();
+    VoronoiVertex(const VoronoiVertex&) = delete;
+    VoronoiVertex& operator=(const VoronoiVertex&) = delete;
+};
