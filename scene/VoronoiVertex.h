@@ -3,6 +3,9 @@
 // One vertex of the Voronoi diagram: the circumcentre of one triangulation face, linked to the
 // vertices of the faces across its three edges.
 struct VoronoiVertex {
+    // One neighbour per edge of the triangle.
+    static constexpr int neighborCount = 3;
+
     // Copy of the face's circumcentre (x, y), owned.
     double* center = nullptr;
     // Entry i: the vertex of the face across the edge opposite corner i of this vertex's face;

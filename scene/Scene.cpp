@@ -1,0 +1,91 @@
+#include "scene/Scene.h"
+
+#include "geometry/UpperEnvelope.h"
+#include "scene/VoronoiDiagram.h"
+
+namespace {
+
+// Lifted vertices live in space: x, y and the height on the paraboloid.
+constexpr int liftedCoordCount = 3;
+
+// A new lifted vertex over (x, y), taking the next vertex id; the hull it is inserted into
+// owns it.
+Vertex* liftedVertex(const Paraboloid& paraboloid, double x, double y) {
+    double* coords = new double[liftedCoordCount]{x, y, paraboloid.heightAt(x, y)};
+    return new Vertex(coords, liftedCoordCount);
+}
+
+}  // namespace
+
+Scene::Scene(PointList& points)
+    : triangulation(nullptr), hull(nullptr), points(&points), paraboloid(nullptr) {
+    // voronoi and envelope start empty. The triangulation comes first so that its super-triangle
+    // takes the first ids of the scene.
+    triangulation = new DelaunayTriangulation();
+    hull = new ConvexHull();
+    paraboloid = new Paraboloid();
+}
+
+Scene::~Scene() {
+    releaseVoronoiDiagram(voronoi);
+    releaseEnvelope(envelope);
+    delete triangulation;
+    delete hull;
+    delete paraboloid;
+}
+
+void Scene::addPoint(Vertex* vertex) {
+    // 1. The plane side. A vertex that no triangle contains is refused by the triangulation and
+    //    released here; nothing else changes.
+    if (!triangulation->insert(vertex)) {
+        delete vertex;
+        return;
+    }
+    // 2. The diagram follows the triangulation.
+    buildVoronoi();
+    // 3. The lifted twin takes its id only now, so it is always newer than the plane vertex.
+    hull->insert(liftedVertex(*paraboloid, vertex->x(), vertex->y()));
+    // 4. The envelope follows the hull.
+    buildEnvelope();
+}
+
+void Scene::relift() {
+    // 1. The same hull object, emptied: its faces and old lifted vertices are released.
+    hull->clear();
+    // 2. Every placed point, newest first, lifted with the current paraboloid and fresh ids.
+    for (const InputPoint& point : *points) {
+        hull->insert(liftedVertex(*paraboloid, point.x, point.y));
+    }
+    // 3. The envelope of the new hull. The plane side does not depend on the paraboloid.
+    buildEnvelope();
+}
+
+void Scene::reset() {
+    // 1. No placed points.
+    points->clear();
+    // 2.-4. Fresh triangulation (new super-triangle ids), hull and default paraboloid; each
+    //       replaced structure is released once its successor is in place.
+    DelaunayTriangulation* oldTriangulation = triangulation;
+    triangulation = new DelaunayTriangulation();
+    delete oldTriangulation;
+    ConvexHull* oldHull = hull;
+    hull = new ConvexHull();
+    delete oldHull;
+    Paraboloid* oldParaboloid = paraboloid;
+    paraboloid = new Paraboloid();
+    delete oldParaboloid;
+    // 5.-6. No envelope and no diagram until the next point is added.
+    releaseEnvelope(envelope);
+    releaseVoronoiDiagram(voronoi);
+}
+
+void Scene::buildVoronoi() {
+    releaseVoronoiDiagram(voronoi);
+    buildVoronoiDiagram(*triangulation, voronoi);
+}
+
+void Scene::buildEnvelope() {
+    releaseEnvelope(envelope);
+    buildUpperEnvelope(*hull, paraboloid->slope, paraboloid->centerX, paraboloid->centerY,
+                       paraboloid->offset, envelope);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "geometry/DelaunayTriangulation.h"
+#include "scene/VoronoiVertex.h"
+
+// The Voronoi diagram as the dual of the triangulation: one VoronoiVertex per face of
+// triangulation.faceMap, entered under the face's id, at the face's circumcentre; neighbour i
+// is the vertex of the face across the edge opposite corner i, null across the super-triangle's
+// outline. Fills `voronoi`, which the caller has emptied (releaseVoronoiDiagram). The records
+// hold no link back to the triangulation, so they stay valid after it changes or goes away.
+void buildVoronoiDiagram(const DelaunayTriangulation& triangulation,
+                         std::map<std::uint32_t, VoronoiVertex*>& voronoi);
+
+// Deletes every record of the map and empties it.
+void releaseVoronoiDiagram(std::map<std::uint32_t, VoronoiVertex*>& voronoi);
