@@ -12,11 +12,11 @@ namespace Geometry {
 // w->oppositeFaces[id] is the face across the edge opposite w.
 //
 //            vertices[2]
-//               /  \
-//              /    \
+//               /  \      the inside lies left of
+//              /    \     0 -> 1, 1 -> 2 and 2 -> 0
 //   vertices[0] ---- vertices[1]
 class DelaunayFace : public Face {
-public:
+  public:
     // Circumcircle, computed once from the ordered corners; non-finite for collinear corners.
     double centerX = 0.0;
     double centerY = 0.0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "geometry/DelaunayFace.h"
 #include "geometry/Vertex.h"
@@ -9,13 +10,17 @@
 // The incremental Delaunay triangulation of the plane points, inside a fixed super-triangle
 // whose corners lie far outside the input square. Owns its vertices and faces.
 class DelaunayTriangulation {
-public:
+  public:
     // Every current triangle, super-triangle triangles included, never the outer face.
     std::map<std::uint32_t, Geometry::DelaunayFace*> faceMap;
     // The three super corners and every inserted point.
     std::map<std::uint32_t, Vertex*> vertexMap;
     // What lies beyond each edge of the super-triangle; owned, never in faceMap.
     Geometry::DelaunayFace* outerFace = nullptr;
+    // Faces that left faceMap while a neighbour's oppositeFaces entry could not be moved off
+    // them (its far corner was not found geometrically, which needs a degenerate neighbour).
+    // Kept alive so that entry never dangles; released with the triangulation.
+    std::vector<Geometry::DelaunayFace*> retiredFaces;
 
     // Builds the outer face, the super corners and the super-triangle face, in that order.
     DelaunayTriangulation();
@@ -31,4 +36,9 @@ public:
     // Tests the edge of `face` opposite v and flips it when the far corner of the neighbour
     // lies inside the circumcircle (or `face` is flat); recurses on the two new edges.
     void legalize(Vertex* v, Geometry::DelaunayFace* face);
+
+  private:
+    // A face that has left faceMap: released when nothing refers to it any more, otherwise
+    // kept in retiredFaces.
+    void retire(Geometry::DelaunayFace* face, bool unreferenced);
 };

@@ -19,6 +19,9 @@ public:
     // A hull face on u, v, w; viewPoint lies inside the hull.
     HullFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint);
     ~HullFace() override;
+
+    // normal = (k1 - k0) x (k2 - k0) of the corners in their current order (three entries).
+    void computeNormal();
 };
 
 }  // namespace Geometry

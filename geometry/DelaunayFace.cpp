@@ -1,0 +1,95 @@
+#include "geometry/DelaunayFace.h"
+
+#include <cmath>
+
+#include "geometry/Numeric.h"
+#include "geometry/Vertex.h"
+
+namespace Geometry {
+
+namespace {
+
+// A line of the plane given by a point on it and a direction.
+struct Bisector {
+    double midX;
+    double midY;
+    double dirX;
+    double dirY;
+};
+
+// The perpendicular bisector of the segment a-b: through its midpoint, along the direction of
+// a-b turned by a quarter.
+Bisector bisectorOf(const Vertex* a, const Vertex* b) {
+    return {(b->x() + a->x()) * 0.5, (a->y() + b->y()) * 0.5, a->y() - b->y(), b->x() - a->x()};
+}
+
+// The bisector of R and P, the replacement for a bisector that has no slope.
+Bisector bisectorOfRP(const Vertex* p, const Vertex* r) {
+    return {(r->x() + p->x()) * 0.5, (r->y() + p->y()) * 0.5, r->y() - p->y(), p->x() - r->x()};
+}
+
+}  // namespace
+
+DelaunayFace::DelaunayFace(Vertex* a, Vertex* b, Vertex* c) {
+    vertices = new Vertex* [3] { a, b, c };
+    vertexCount = 3;
+    initialize(nullptr, true);
+    if (isOuter) return;
+
+    // Circumcircle from the ordered corners P, Q, R, as the meeting point of two perpendicular
+    // bisectors, each written as a line through a midpoint with a slope.
+    //   1. the bisector of PQ;
+    //   2. if it is vertical (P and Q at the same height), the bisector of RP instead;
+    //   3. the bisector of QR;
+    //   4. if it is vertical, the bisector of RP instead;
+    //   5-7. intersect the two lines;
+    //   8. the radius is the distance to P.
+    // The zero tests are exact (-0.0 counts as zero). Collinear corners give equal slopes, so
+    // the division yields an infinite centre, or not-a-number when all three share one height;
+    // those values are stored as they come out (no floating-point trap is enabled).
+    const Vertex* p = vertices[0];
+    const Vertex* q = vertices[1];
+    const Vertex* r = vertices[2];
+    Bisector first = bisectorOf(p, q);
+    if (first.dirX == 0.0) first = bisectorOfRP(p, r);
+    Bisector second = bisectorOf(q, r);
+    if (second.dirX == 0.0) second = bisectorOfRP(p, r);
+    const double k2 = second.dirY / second.dirX;
+    const double k1 = first.dirY / first.dirX;
+    centerX = ((second.midY - second.midX * k2) - (first.midY - k1 * first.midX)) / (k1 - k2);
+    centerY = (centerX - first.midX) * k1 + first.midY;
+    const double dx = p->x() - centerX;
+    const double dy = p->y() - centerY;
+    radius = std::sqrt(dx * dx + dy * dy);
+}
+
+bool DelaunayFace::contains(const Vertex* p) const {
+    // Corners run counterclockwise, so the inside lies to the left of every directed edge. The
+    // row layout (1, a.x, a.y), (1, b.x, b.y), (1, p.x, p.y) gives a value that is positive
+    // when p lies left of a->b.
+    for (int k = 0; k < 3; ++k) {
+        const Vertex* a = vertices[k];
+        const Vertex* b = vertices[(k + 1) % 3];
+        const double rows[9] = {
+            1.0, a->x(), a->y(),  //
+            1.0, b->x(), b->y(),  //
+            1.0, p->x(), p->y(),
+        };
+        if (orientationSign(determinant(rows, 3)) == -1) return false;
+    }
+    return true;
+}
+
+}  // namespace Geometry
+
+Vertex* Vertex::oppositeVertex(const Geometry::DelaunayFace* face) const {
+    const Geometry::Face* across = oppositeFaces.at(face->id);
+    if (across->isOuter) return nullptr;
+    // The corners of the neighbour on the shared edge lie on face's boundary; the one that face
+    // does not contain is beyond that edge. A later one replaces an earlier one.
+    Vertex* far = nullptr;
+    for (int k = 0; k < across->vertexCount; ++k) {
+        if (!face->contains(across->vertices[k])) far = across->vertices[k];
+    }
+    return far;
+}

@@ -1,0 +1,36 @@
+#include "geometry/HullFace.h"
+
+#include "geometry/Numeric.h"
+#include "geometry/Vertex.h"
+
+namespace Geometry {
+
+HullFace::HullFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint) {
+    vertices = new Vertex*[3]{u, v, w};
+    vertexCount = 3;
+    // Clockwise seen from a point inside the hull is counterclockwise seen from outside.
+    initialize(viewPoint, false);
+    computeNormal();
+}
+
+void HullFace::computeNormal() {
+    // The plane through the ordered corners k0, k1, k2: its first three coefficients are
+    // (k1 - k0) x (k2 - k0), pointing to the side from which k0, k1, k2 turn counterclockwise:
+    // out of the hull, away from the view point inside it. The fourth is not kept.
+    double rows[3][4];
+    for (int corner = 0; corner < 3; ++corner) {
+        const Vertex* k = vertices[corner];
+        rows[corner][0] = k->x();
+        rows[corner][1] = k->y();
+        rows[corner][2] = k->z();
+        rows[corner][3] = 1.0;
+    }
+    double* plane = generalizedCross(rows[0], rows[1], rows[2]);
+    delete[] normal;
+    normal = new double[3]{plane[0], plane[1], plane[2]};
+    delete[] plane;
+}
+
+HullFace::~HullFace() { delete[] normal; }
+
+}  // namespace Geometry

@@ -1,0 +1,157 @@
+#include "tests/app/AppWindowsFixture.h"
+
+#include <GL/freeglut.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "app/Callbacks.h"
+#include "app/InputWindow.h"
+#include "app/OutputWindow.h"
+#include "app/TickCounter.h"
+
+namespace {
+
+DisplayCounts counts;
+
+void countingInputDisplay() {
+    ++counts.input;
+    inputWindow->display();
+}
+
+void countingOutputDisplay() {
+    ++counts.output;
+    outputWindow->display();
+}
+
+// GLUT needs one initialisation per process, before the first window.
+void initialiseGlutOnce() {
+    static bool initialised = false;
+    if (!initialised) {
+        int argc = 1;
+        char programName[] = "app_tests";
+        char* argv[] = {programName, nullptr};
+        glutInit(&argc, argv);
+        initialised = true;
+    }
+}
+
+// Keeps the GL driver that a window context loaded mapped until the process ends. The driver
+// is otherwise unloaded when the X connection closes at exit, before the leak check, and its
+// own allocations can then no longer be told apart from ours by library name.
+int pinDriver(dl_phdr_info* info, size_t /*size*/, void* /*data*/) {
+    const char* name = info->dlpi_name;
+    if (name != nullptr &&
+        (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libgallium") != nullptr)) {
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
+}
+
+void pinGlDriverOnce() {
+    static bool pinned = false;
+    if (!pinned) {
+        dl_iterate_phdr(pinDriver, nullptr);
+        pinned = true;
+    }
+}
+
+constexpr int settleRounds = 400;
+constexpr auto settlePause = std::chrono::milliseconds(5);
+// Rounds in a row without a display after which the windows count as settled.
+constexpr int quietRounds = 6;
+// Pixels between lattice clicks: 12 pixels are 0.06 view units in a 400-pixel view, more than
+// the near-point limit plus two jitter steps.
+constexpr int latticeSpacing = 12;
+constexpr int latticeColumns = 20;
+constexpr int latticeOrigin = 50;
+
+}  // namespace
+
+std::string testNameOf(const char* description) {
+    std::string name;
+    for (const char* c = description; *c != '\0'; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    }
+    return name;
+}
+
+void AppWindows::SetUp() {
+    initialiseGlutOnce();
+    setManualTickCount(startTime);
+    scene = std::make_unique<Scene>(points);
+    createWindowObjects();
+    openWindows(*scene);
+    input = inputWindow;
+    output = outputWindow;
+    pinGlDriverOnce();
+    glutSetWindow(input->windowId);
+    glutDisplayFunc(countingInputDisplay);
+    glutSetWindow(output->windowId);
+    glutDisplayFunc(countingOutputDisplay);
+
+    // Wait until both windows are mapped, reshaped and drawn, and no further event arrives.
+    int quiet = 0;
+    for (int round = 0; round < settleRounds && quiet < quietRounds; ++round) {
+        const DisplayCounts before = counts;
+        glutMainLoopEvent();
+        const bool shown = counts.input > 0 && counts.output > 0;
+        const bool drewNow = counts.input != before.input || counts.output != before.output;
+        quiet = (shown && !drewNow) ? quiet + 1 : 0;
+        std::this_thread::sleep_for(settlePause);
+    }
+    ASSERT_GT(counts.input, 0) << "the input window was never drawn";
+    ASSERT_GT(counts.output, 0) << "the output window was never drawn";
+    resetDisplayCounts();
+}
+
+void AppWindows::TearDown() {
+    if (input != nullptr) {
+        glutDestroyWindow(input->windowId);
+    }
+    if (output != nullptr) {
+        glutDestroyWindow(output->windowId);
+    }
+    // GLUT releases destroyed windows in its event processing.
+    glutMainLoopEvent();
+    delete input;
+    delete output;
+    inputWindow = nullptr;
+    outputWindow = nullptr;
+    input = nullptr;
+    output = nullptr;
+    scene.reset();
+    useSystemTickCount();
+}
+
+void AppWindows::serveRedisplays() {
+    // A posted redisplay is served by the next round of event processing; a second round
+    // catches one that a display itself requested.
+    glutMainLoopEvent();
+    glutMainLoopEvent();
+}
+
+void AppWindows::resetDisplayCounts() { counts = DisplayCounts{}; }
+
+DisplayCounts AppWindows::displayCounts() const { return counts; }
+
+std::vector<std::uint32_t> AppWindows::liftedVertexIds() const {
+    std::vector<std::uint32_t> ids;
+    for (const auto& entry : scene->hull->vertexMap) {
+        ids.push_back(entry.first);
+    }
+    return ids;
+}
+
+void AppWindows::clickLattice(int count) {
+    for (int i = 0; i < count; ++i) {
+        const int x = latticeOrigin + latticeSpacing * (i % latticeColumns);
+        const int y = latticeOrigin + latticeSpacing * (i / latticeColumns);
+        input->mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+        input->mouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scene/PointList.h"
+#include "scene/Scene.h"
+
+class InputWindow;
+class OutputWindow;
+
+// A table case's description as a test name: letters and digits kept, the rest made '_'.
+std::string testNameOf(const char* description);
+
+// Names each instance of a table of cases after its `name` field.
+struct CaseNamer {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return testNameOf(info.param.name);
+    }
+};
+
+// How many times GLUT ran each window's display since the last resetDisplayCounts().
+struct DisplayCounts {
+    int input = 0;
+    int output = 0;
+};
+
+// Both windows opened the way the program opens them, over a fresh point list and scene, on
+// the real X display. The tick counter is manual and starts at startTime. GLUT's display
+// callbacks are wrapped so that a test can tell which windows a handler asked to redraw.
+class AppWindows : public ::testing::Test {
+  protected:
+    static constexpr std::uint32_t startTime = 100000;
+
+    PointList points;
+    std::unique_ptr<Scene> scene;
+    InputWindow* input = nullptr;
+    OutputWindow* output = nullptr;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs GLUT's event processing until every pending redisplay has been served.
+    void serveRedisplays();
+    void resetDisplayCounts();
+    DisplayCounts displayCounts() const;
+
+    // The ids of the hull's lifted vertices: a relift gives every point a new one.
+    std::vector<std::uint32_t> liftedVertexIds() const;
+    // Places points through the input window's own click handler, on a lattice of pixels far
+    // enough apart that none is dropped as too near.
+    void clickLattice(int count);
+};

@@ -1,0 +1,283 @@
+// The real liftmap program, each test on an X server of its own, driven by real X input.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/LiftmapSession.h"
+
+namespace {
+
+const char liftmapExecutable[] = LIFTMAP_EXECUTABLE;
+
+// The help text liftmap prints at start, written out independently of the program's copy.
+const std::string expectedHelpText =
+    "All input is handled through key/mouse presses:\n"
+    " To provide input to a specific window, make sure it is selected before pressing a key\n"
+    "\n"
+    " INPUT WINDOW (left)\n"
+    " left click.....add a new input point\n"
+    " q.....quit the program\n"
+    " R.....remove all points and start over\n"
+    " r.....refresh the window\n"
+    " d.....toggle drawing the delaunay triangulation\n"
+    " c.....toggle drawing circumcircles around the delaunay triangles\n"
+    " v.....toggle drawing the voronoi diagram\n"
+    " g.....toggle drawing the grid\n"
+    "\n"
+    " OUTPUT WINDOW (right)\n"
+    " left click + drag.....move viewpoint of camera\n"
+    " left click + flick.....kick off a constant rotation of the scene\n"
+    " right click + drag.....zoom in or out\n"
+    " q.....quit this program\n"
+    " R.....remove all points and start over\n"
+    " r.....reset the paraboloid's parameters\n"
+    " d.....toggle drawing the delaunay triangulation\n"
+    " c.....toggle drawing circumcircles around the delaunay triangles\n"
+    " v.....toggle drawing the voronoi diagram\n"
+    " g.....toggle drawing the grid\n"
+    " h.....toggle drawing the convex hull\n"
+    " e.....toggle drawing the upper envelope\n"
+    " p.....toggle drawing the paraboloid\n"
+    " l.....toggle drawing the dashed projection lines\n"
+    " +.....increase the slope of the paraboloid\n"
+    " -.....decrease the slope of the paraboloid\n"
+    " up arrow.....move the paraboloid along the +y-axis\n"
+    " down arrow.....move the paraboloid along the -y-axis\n"
+    " right arrow.....move the paraboloid along the +x-axis\n"
+    " left arrow.....move the paraboloid along the -x-axis\n";
+constexpr size_t helpTextLines = 34;
+constexpr size_t helpTextCharacters = 1413;
+
+// The colours the input window draws in, as 8-bit channels.
+const Rgb red{255, 0, 0};        // point markers
+const Rgb cyan{0, 255, 255};     // Delaunay triangles
+const Rgb green{0, 255, 0};      // circumcircles
+const Rgb yellow{255, 255, 0};   // Voronoi edges
+const Rgb white{255, 255, 255};  // grid
+
+// A marker is 0.02 view units wide, 4 pixels of a 400-pixel view: the click pixel and the
+// jitter of at most a third of a pixel always cover columns x-2..x+1 and rows y-2..y+1.
+constexpr int markerSide = 4;
+constexpr int markerBefore = 2;
+
+constexpr int windowSide = 400;
+
+// Five points spread over the input window, so that there are triangles away from the
+// super-triangle, circumcircles inside the view and a bounded Voronoi cell.
+const std::vector<std::pair<int, int>> fivePoints = {
+    {120, 110}, {290, 140}, {260, 300}, {110, 280}, {200, 205}};
+
+enum class Target { input, output };
+
+const char* targetName(Target target) { return target == Target::input ? "input" : "output"; }
+
+// Readable test parameters in failure messages.
+void PrintTo(Target target, std::ostream* stream) { *stream << targetName(target); }
+
+::Window windowOf(LiftmapSession& session, Target target) {
+    return target == Target::input ? session.inputWindow() : session.outputWindow();
+}
+
+std::unique_ptr<LiftmapSession> startLiftmap() {
+    return std::make_unique<LiftmapSession>(liftmapExecutable);
+}
+
+void placeAll(LiftmapSession& session, const std::vector<std::pair<int, int>>& pixels) {
+    for (auto [x, y] : pixels) {
+        SCOPED_TRACE("click at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        ASSERT_TRUE(session.placePoint(x, y)) << "the input window did not change";
+    }
+}
+
+// Waits until everything sent so far is drawn in both windows.
+void settleBoth(LiftmapSession& session) {
+    ASSERT_TRUE(session.settle(session.inputWindow())) << "the input window did not settle";
+    ASSERT_TRUE(session.settle(session.outputWindow())) << "the output window did not settle";
+}
+
+// The pixels of `image` of exactly `colour` inside the square [x0, x0+side) x [y0, y0+side).
+int countInSquare(const WindowImage& image, Rgb colour, int x0, int y0, int side) {
+    int found = 0;
+    for (int y = std::max(0, y0); y < std::min(image.height(), y0 + side); ++y) {
+        for (int x = std::max(0, x0); x < std::min(image.width(), x0 + side); ++x) {
+            found += image.at(x, y) == colour;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(HelpText, ExpectedTextHasThirtyFourLinesAndFourteenHundredThirteenCharacters) {
+    EXPECT_EQ(expectedHelpText.size(), helpTextCharacters);
+    EXPECT_EQ(
+        static_cast<size_t>(std::count(expectedHelpText.begin(), expectedHelpText.end(), '\n')),
+        helpTextLines);
+}
+
+TEST(StartUp, WindowsOpenSideBySideWithTheirTitlesAndSize) {
+    auto session = startLiftmap();
+    struct Expected {
+        Target target;
+        int x, y;
+    };
+    for (Expected expected : {Expected{Target::input, 0, 0}, Expected{Target::output, 400, 0}}) {
+        SCOPED_TRACE(targetName(expected.target));
+        WindowGeometry where = session->x().geometry(windowOf(*session, expected.target));
+        EXPECT_EQ(where.x, expected.x);
+        EXPECT_EQ(where.y, expected.y);
+        EXPECT_EQ(where.width, windowSide);
+        EXPECT_EQ(where.height, windowSide);
+    }
+}
+
+class Quit : public ::testing::TestWithParam<Target> {};
+
+// Standard output holds the help text and one more line feed before a window opens, and "q"
+// ends the process with status 0 without writing anything more.
+TEST_P(Quit, HelpTextBeforeWindowsThenQuitWithStatusZeroAndNoMoreOutput) {
+    auto session = startLiftmap();
+    EXPECT_EQ(session->outputBeforeWindows(), expectedHelpText + "\n");
+
+    session->x().typeKey(windowOf(*session, GetParam()), XK_q);
+    auto status = session->program().waitForExit(LiftmapSession::patience);
+    ASSERT_TRUE(status.has_value()) << "liftmap still runs after q";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
+    EXPECT_EQ(session->program().captureUntilEndOfFile(LiftmapSession::patience),
+              expectedHelpText + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWindows, Quit, ::testing::Values(Target::input, Target::output),
+                         [](const auto& info) { return std::string(targetName(info.param)); });
+
+// Each click adds one 4 x 4 red marker at the clicked pixel and nothing red elsewhere, and
+// changes the 3-D view; any mouse button places a point.
+TEST(Click, ShowsRedMarkerAtClickedPixelAndChangesOutputWindow) {
+    struct Case {
+        int x, y;
+        unsigned button;
+    };
+    const Case cases[] = {{100, 120, 1}, {253, 301, 3}, {37, 333, 2}, {361, 18, 1}};
+    auto session = startLiftmap();
+    int markers = 0;
+    for (const Case& click : cases) {
+        SCOPED_TRACE("button " + std::to_string(click.button) + " at (" + std::to_string(click.x) +
+                     ", " + std::to_string(click.y) + ")");
+        WindowImage outputBefore = session->captureOutput();
+        ASSERT_TRUE(session->placePoint(click.x, click.y, click.button));
+        ++markers;
+        WindowImage input = session->captureInput();
+        int left = click.x - markerBefore, top = click.y - markerBefore;
+        EXPECT_EQ(countInSquare(input, red, left, top, markerSide), markerSide * markerSide);
+        // The ring one pixel around the marker is not red.
+        EXPECT_EQ(countInSquare(input, red, left - 1, top - 1, markerSide + 2),
+                  markerSide * markerSide);
+        EXPECT_EQ(input.count(red), markers * markerSide * markerSide);
+        EXPECT_TRUE(session->waitForChange(session->outputWindow(), outputBefore));
+    }
+}
+
+// The second press is within 0.05 of the first point whatever the jitter, so it is dropped.
+// With three points already placed a near-duplicate would add a visible Voronoi edge and
+// change the hull.
+TEST(Click, SecondClickOnSamePixelChangesNothing) {
+    auto session = startLiftmap();
+    placeAll(*session, {{120, 110}, {290, 140}, {200, 300}});
+    settleBoth(*session);
+    WindowImage input = session->captureInput();
+    WindowImage output = session->captureOutput();
+
+    session->x().click(session->inputWindow(), 290, 140);
+    settleBoth(*session);
+    EXPECT_EQ(session->captureInput().countDifferences(input), 0);
+    EXPECT_EQ(session->captureOutput().countDifferences(output), 0);
+}
+
+struct OverlayCase {
+    const char* name;
+    KeySym key;
+    Rgb colour;
+    bool shownAtStart;
+};
+
+void PrintTo(const OverlayCase& overlay, std::ostream* stream) { *stream << overlay.name; }
+
+class OverlayKey : public ::testing::TestWithParam<OverlayCase> {};
+
+// Each overlay key of the input window brings its colour in and takes it out again, and the
+// second press gives back exactly the picture before the first.
+TEST_P(OverlayKey, BringsItsColourInAndOutOfInputWindow) {
+    const OverlayCase& overlay = GetParam();
+    auto session = startLiftmap();
+    placeAll(*session, fivePoints);
+    ::Window input = session->inputWindow();
+    WindowImage before = session->captureInput();
+    ASSERT_EQ(before.count(overlay.colour) > 0, overlay.shownAtStart);
+
+    session->x().typeKey(input, overlay.key);
+    ASSERT_TRUE(waitUntil(
+        [&] { return (session->captureInput().count(overlay.colour) > 0) != overlay.shownAtStart; },
+        LiftmapSession::patience))
+        << "the first press did not " << (overlay.shownAtStart ? "remove" : "bring") << " "
+        << overlay.name;
+    EXPECT_GT(session->captureInput().count(red), 0) << "the points stay on top";
+
+    session->x().typeKey(input, overlay.key);
+    EXPECT_TRUE(session->waitForPicture(input, before))
+        << "the second press did not give back the picture before the first";
+}
+
+INSTANTIATE_TEST_SUITE_P(InputWindow, OverlayKey,
+                         ::testing::Values(OverlayCase{"delaunay_cyan", XK_d, cyan, false},
+                                           OverlayCase{"circumcircles_green", XK_c, green, false},
+                                           OverlayCase{"voronoi_yellow", XK_v, yellow, true},
+                                           OverlayCase{"grid_white", XK_g, white, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ResetKey : public ::testing::TestWithParam<Target> {};
+
+// "R" in either window empties the scene: both windows show again exactly what they showed
+// right after start, with no marker left.
+TEST_P(ResetKey, EmptiesBothWindows) {
+    auto session = startLiftmap();
+    WindowImage inputAtStart = session->captureInput();
+    WindowImage outputAtStart = session->captureOutput();
+    placeAll(*session, fivePoints);
+    ASSERT_GT(session->captureInput().count(red), 0);
+    ASSERT_NE(session->captureOutput(), outputAtStart);
+
+    session->x().typeKey(windowOf(*session, GetParam()), XK_R);
+    EXPECT_TRUE(session->waitForPicture(session->inputWindow(), inputAtStart));
+    EXPECT_TRUE(session->waitForPicture(session->outputWindow(), outputAtStart));
+    EXPECT_EQ(session->captureInput().count(red), 0);
+
+    // The next click is the first point of a fresh scene.
+    ASSERT_TRUE(session->placePoint(200, 200));
+    EXPECT_EQ(session->captureInput().count(red), markerSide * markerSide);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherWindow, ResetKey, ::testing::Values(Target::input, Target::output),
+                         [](const auto& info) { return std::string(targetName(info.param)); });
+
+// The input window takes no special keys: the arrows that move the paraboloid in the output
+// window change neither window when typed into the input window.
+TEST(InputWindowKeys, ArrowKeysChangeNothing) {
+    auto session = startLiftmap();
+    placeAll(*session, fivePoints);
+    settleBoth(*session);
+    WindowImage input = session->captureInput();
+    WindowImage output = session->captureOutput();
+
+    for (KeySym arrow : {XK_Up, XK_Down, XK_Left, XK_Right, XK_Right}) {
+        session->x().typeKey(session->inputWindow(), arrow);
+    }
+    settleBoth(*session);
+    EXPECT_EQ(session->captureInput().countDifferences(input), 0);
+    EXPECT_EQ(session->captureOutput().countDifferences(output), 0);
+}

@@ -1,0 +1,611 @@
+#include "geometry/DelaunayTriangulation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geometry/Numeric.h"
+#include "tests/support/TriangulationChecker.h"
+
+namespace {
+
+using Geometry::DelaunayFace;
+using Geometry::Face;
+
+// The input window's click lattice: 400 pixels across the view square from -1 to 1, each click
+// moved by -1, 0 or +1 third of a pixel.
+constexpr int windowPixels = 400;
+constexpr double thirdOfAPixel = 1.0 / 600.0;
+// The input window drops a click within this distance of a placed point in both coordinates.
+constexpr double dropDistance = 0.05;
+
+double latticeCoordinate(int pixel, int jitter) {
+    return 2.0 * pixel / windowPixels - 1.0 + jitter * thirdOfAPixel;
+}
+
+Vertex* newPoint(double x, double y) { return new Vertex(new double[2]{x, y}, 2); }
+
+bool hasCorner(const Face* face, const Vertex* v) {
+    return std::find(face->vertices, face->vertices + face->vertexCount, v) !=
+           face->vertices + face->vertexCount;
+}
+
+bool hasEdge(const DelaunayTriangulation& t, const Vertex* a, const Vertex* b) {
+    for (const auto& entry : t.faceMap) {
+        if (hasCorner(entry.second, a) && hasCorner(entry.second, b)) return true;
+    }
+    return false;
+}
+
+// Inserts a new vertex at (x, y) and checks what every insertion promises: the invariants,
+// two more triangles, and as many flips (two face ids each, beyond the three of the split) as
+// the new vertex has triangles beyond three.
+testing::AssertionResult insertChecked(DelaunayTriangulation& t, double x, double y,
+                                       Vertex** inserted = nullptr) {
+    Vertex* v = newPoint(x, y);
+    const std::size_t facesBefore = t.faceMap.size();
+    const std::uint32_t idsBefore = nextFaceId;
+    if (!t.insert(v)) {
+        delete v;
+        return testing::AssertionFailure() << "(" << x << ", " << y << ") was not inserted";
+    }
+    if (inserted != nullptr) *inserted = v;
+    if (t.faceMap.size() != facesBefore + 2) {
+        return testing::AssertionFailure()
+               << "faceMap grew from " << facesBefore << " to " << t.faceMap.size();
+    }
+    const std::uint32_t idsTaken = nextFaceId - idsBefore;
+    if (idsTaken < 3 || (idsTaken - 3) % 2 != 0 ||
+        (idsTaken - 3) / 2 != v->incidentFaces.size() - 3) {
+        return testing::AssertionFailure()
+               << "(" << x << ", " << y << ") took " << idsTaken << " face ids but has "
+               << v->incidentFaces.size() << " triangles around it";
+    }
+    return TriangulationChecker::check(t);
+}
+
+// The triangles as sets of corner positions, to compare triangulations built in different
+// orders.
+std::set<std::set<std::pair<double, double>>> triangleShapes(const DelaunayTriangulation& t) {
+    std::set<std::set<std::pair<double, double>>> shapes;
+    for (const auto& entry : t.faceMap) {
+        std::set<std::pair<double, double>> corners;
+        for (int k = 0; k < 3; ++k) {
+            corners.insert({entry.second->vertices[k]->x(), entry.second->vertices[k]->y()});
+        }
+        shapes.insert(corners);
+    }
+    return shapes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+struct TakenIds {
+    const char* name;
+    int facesBefore;
+    int verticesBefore;
+};
+
+class FreshTriangulation : public testing::TestWithParam<TakenIds> {};
+
+TEST_P(FreshTriangulation, HoldsTheSuperTriangleNumberedFromTheCounters) {
+    std::vector<Vertex*> earlierVertices;
+    for (int i = 0; i < GetParam().verticesBefore; ++i) earlierVertices.push_back(newPoint(i, i));
+    for (int i = 0; i < GetParam().facesBefore; ++i)
+        DelaunayFace sentinel(nullptr, nullptr, nullptr);
+
+    const std::uint32_t faceId = nextFaceId;
+    const std::uint32_t vertexId = nextVertexId;
+    DelaunayTriangulation t;
+
+    ASSERT_NE(t.outerFace, nullptr);
+    EXPECT_EQ(t.outerFace->id, faceId);
+    EXPECT_TRUE(t.outerFace->isOuter);
+    ASSERT_EQ(t.faceMap.size(), 1u);
+    const DelaunayFace* superFace = t.faceMap.begin()->second;
+    EXPECT_EQ(superFace->id, faceId + 1);
+    EXPECT_EQ(t.faceMap.begin()->first, faceId + 1);
+    EXPECT_EQ(nextFaceId, faceId + 2);
+
+    const double expected[3][2] = {{1000, 1000}, {-1000, 1000}, {0, -1000}};
+    ASSERT_EQ(t.vertexMap.size(), 3u);
+    int index = 0;
+    for (const auto& [id, corner] : t.vertexMap) {
+        EXPECT_EQ(id, vertexId + index);
+        EXPECT_EQ(corner->id, vertexId + index);
+        EXPECT_TRUE(corner->isSuper);
+        EXPECT_EQ(corner->x(), expected[index][0]);
+        EXPECT_EQ(corner->y(), expected[index][1]);
+        EXPECT_TRUE(hasCorner(superFace, corner));
+        EXPECT_EQ(corner->incidentFaces, std::set<Face*>{const_cast<DelaunayFace*>(superFace)});
+        ASSERT_EQ(corner->oppositeFaces.size(), 1u);
+        const Face* across = corner->oppositeFaces.at(superFace->id);
+        EXPECT_EQ(across, t.outerFace);
+        EXPECT_TRUE(across->isOuter);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(across->vertices[k], nullptr);
+        EXPECT_EQ(corner->oppositeVertex(superFace), nullptr);
+        ++index;
+    }
+    EXPECT_EQ(nextVertexId, vertexId + 3);
+
+    EXPECT_DOUBLE_EQ(superFace->centerX, 0.0);
+    EXPECT_DOUBLE_EQ(superFace->centerY, 250.0);
+    EXPECT_DOUBLE_EQ(superFace->radius, 1250.0);
+    EXPECT_TRUE(TriangulationChecker::check(t));  // includes counterclockwise corners
+
+    for (Vertex* v : earlierVertices) delete v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, FreshTriangulation,
+                         testing::Values(TakenIds{"asTheyAre", 0, 0},
+                                         TakenIds{"afterOtherIdsWereTaken", 5, 7},
+                                         TakenIds{"afterOnlyFaceIds", 3, 0}),
+                         [](const testing::TestParamInfo<TakenIds>& info) {
+                             return info.param.name;
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// Insertion
+
+TEST(TriangulationInsert, FirstPointSplitsTheSuperTriangleWithoutFlips) {
+    const std::uint32_t faceId = nextFaceId;
+    DelaunayTriangulation t;
+    const std::uint32_t superId = t.faceMap.begin()->first;
+    Vertex* v = newPoint(0.1, -0.3);
+    ASSERT_TRUE(t.insert(v));
+
+    // Ids 2, 3, 4 counted from the fresh triangulation's first id, and no more (no flip).
+    EXPECT_EQ(nextFaceId, faceId + 5);
+    std::vector<std::uint32_t> keys;
+    for (const auto& entry : t.faceMap) keys.push_back(entry.first);
+    EXPECT_EQ(keys, (std::vector<std::uint32_t>{faceId + 2, faceId + 3, faceId + 4}));
+    EXPECT_EQ(t.vertexMap.count(v->id), 1u);
+    ASSERT_EQ(v->oppositeFaces.size(), 3u);
+    for (const auto& [id, across] : v->oppositeFaces) {
+        EXPECT_EQ(t.faceMap.count(id), 1u);
+        EXPECT_EQ(across, t.outerFace);
+        EXPECT_TRUE(hasCorner(t.faceMap.at(id), v));
+    }
+    EXPECT_EQ(v->incidentFaces.size(), 3u);
+    // The split triangle is gone from every record.
+    for (const auto& entry : t.vertexMap) {
+        EXPECT_EQ(entry.second->oppositeFaces.count(superId), 0u);
+        for (const Face* face : entry.second->incidentFaces) EXPECT_NE(face->id, superId);
+    }
+    EXPECT_TRUE(TriangulationChecker::check(t));
+}
+
+TEST(TriangulationInsert, PointOutsideTheSuperTriangleChangesNothing) {
+    const std::pair<double, double> outside[] = {
+        {2000, 2000}, {0, -1001}, {1000.001, 1000}, {0, 1000.5}, {-3000, 0}};
+    DelaunayTriangulation t;
+    ASSERT_TRUE(insertChecked(t, 0.2, 0.3));
+    ASSERT_TRUE(insertChecked(t, -0.4, 0.1));
+    for (const auto& [x, y] : outside) {
+        SCOPED_TRACE(testing::Message() << "(" << x << ", " << y << ")");
+        const auto facesBefore = t.faceMap;
+        const auto verticesBefore = t.vertexMap;
+        std::vector<std::set<Face*>> incidentBefore;
+        std::vector<std::map<std::uint32_t, Face*>> oppositeBefore;
+        for (const auto& entry : t.vertexMap) {
+            incidentBefore.push_back(entry.second->incidentFaces);
+            oppositeBefore.push_back(entry.second->oppositeFaces);
+        }
+        const std::uint32_t faceIds = nextFaceId;
+        Vertex* v = newPoint(x, y);
+        EXPECT_FALSE(t.insert(v));
+        EXPECT_EQ(t.faceMap, facesBefore);
+        EXPECT_EQ(t.vertexMap, verticesBefore);
+        EXPECT_EQ(nextFaceId, faceIds);
+        std::size_t i = 0;
+        for (const auto& entry : t.vertexMap) {
+            EXPECT_EQ(entry.second->incidentFaces, incidentBefore[i]);
+            EXPECT_EQ(entry.second->oppositeFaces, oppositeBefore[i]);
+            ++i;
+        }
+        EXPECT_TRUE(v->incidentFaces.empty());
+        EXPECT_TRUE(v->oppositeFaces.empty());
+        delete v;  // still the caller's
+    }
+    EXPECT_TRUE(TriangulationChecker::check(t));
+}
+
+class RandomPoints : public testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(RandomPoints, TwoHundredGiveFourHundredAndOneDelaunayTriangles) {
+    const std::uint32_t seed = GetParam();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    DelaunayTriangulation t;
+    for (int i = 0; i < 200; ++i) {
+        const double x = coordinate(random);
+        const double y = coordinate(random);
+        ASSERT_TRUE(insertChecked(t, x, y)) << "insertion " << i;
+        ASSERT_EQ(t.faceMap.size(), 2u * (i + 1) + 1);
+    }
+    EXPECT_EQ(t.faceMap.size(), 401u);
+    EXPECT_TRUE(TriangulationChecker::checkEmptyCircles(t));
+    EXPECT_TRUE(TriangulationChecker::checkNoFlatTriangles(t));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomPoints, testing::Values(1u, 2024u, 987654321u));
+
+TEST(TriangulationInsert, TheSameRandomPointsInAnotherOrderGiveTheSameTriangles) {
+    const std::uint32_t seed = 5150;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    std::vector<std::pair<double, double>> points(80);
+    for (auto& p : points) p = {coordinate(random), coordinate(random)};
+    DelaunayTriangulation forward;
+    for (const auto& [x, y] : points) ASSERT_TRUE(insertChecked(forward, x, y));
+    std::shuffle(points.begin(), points.end(), random);
+    DelaunayTriangulation shuffled;
+    for (const auto& [x, y] : points) ASSERT_TRUE(insertChecked(shuffled, x, y));
+    EXPECT_EQ(triangleShapes(forward), triangleShapes(shuffled));
+}
+
+// A point on the edge between the first point and the bottom super corner (x = 0). On that
+// edge both triangles contain it; the older of them must be split.
+struct SharedEdgeCase {
+    const char* name;
+    double x;  // 0 is on the edge; a tiny positive x lies inside the newer triangle but within
+               // the tolerance of the edge (the test value is the edge's length 1000 times x)
+};
+
+class PointOnSharedEdge : public testing::TestWithParam<SharedEdgeCase> {};
+
+TEST_P(PointOnSharedEdge, SplitsTheOlderTriangle) {
+    DelaunayTriangulation t;
+    const Vertex* bottom = t.vertexMap.rbegin()->second;  // (0, -1000), the last super corner
+    ASSERT_EQ(bottom->y(), -1000.0);
+    Vertex* first = nullptr;
+    ASSERT_TRUE(insertChecked(t, 0.0, 0.0, &first));
+    Vertex* probe = newPoint(GetParam().x, -0.5);
+    std::vector<DelaunayFace*> onEdge;
+    for (const auto& entry : t.faceMap) {
+        if (hasCorner(entry.second, first) && hasCorner(entry.second, bottom)) {
+            onEdge.push_back(entry.second);
+            EXPECT_TRUE(entry.second->contains(probe));
+        }
+    }
+    ASSERT_EQ(onEdge.size(), 2u);
+    DelaunayFace* older = onEdge[0];  // faceMap iterates by id
+    std::set<const Vertex*> olderCorners(older->vertices, older->vertices + 3);
+    const std::uint32_t firstNewId = nextFaceId;
+
+    ASSERT_TRUE(t.insert(probe));
+    EXPECT_TRUE(TriangulationChecker::check(t));
+    EXPECT_TRUE(TriangulationChecker::checkNoFlatTriangles(t));
+    // The three triangles of the split take the next three ids and are built on the older
+    // triangle's corners; those that survived legalization show which one was split.
+    int survivors = 0;
+    for (std::uint32_t id = firstNewId; id < firstNewId + 3; ++id) {
+        auto entry = t.faceMap.find(id);
+        if (entry == t.faceMap.end()) continue;
+        ++survivors;
+        for (int k = 0; k < 3; ++k) {
+            const Vertex* corner = entry->second->vertices[k];
+            EXPECT_TRUE(corner == probe || olderCorners.count(corner) == 1)
+                << "triangle " << id << " has corner " << corner->id
+                << ", which is not a corner of the older triangle";
+        }
+    }
+    EXPECT_GE(survivors, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, PointOnSharedEdge,
+                         testing::Values(SharedEdgeCase{"exactlyOnTheEdge", 0.0},
+                                         SharedEdgeCase{"withinToleranceOnTheNewerSide", 5e-10}),
+                         [](const testing::TestParamInfo<SharedEdgeCase>& info) {
+                             return info.param.name;
+                         });
+
+// Four corners of a rectangle lie on one circle: the in-circle value of the last one is within
+// the tolerance, so the diagonal the insertion produced stays. It joins the two corners next to
+// the last one inserted, whatever that is.
+struct CocircularCase {
+    const char* name;
+    std::array<int, 4> order;  // indices into the rectangle's corners, counterclockwise
+    double halfWidth;
+    double halfHeight;
+};
+
+class CocircularPoints : public testing::TestWithParam<CocircularCase> {};
+
+TEST_P(CocircularPoints, KeepTheInsertedDiagonal) {
+    const CocircularCase& c = GetParam();
+    const std::pair<double, double> corners[4] = {{-c.halfWidth, -c.halfHeight},
+                                                  {c.halfWidth, -c.halfHeight},
+                                                  {c.halfWidth, c.halfHeight},
+                                                  {-c.halfWidth, c.halfHeight}};
+    DelaunayTriangulation t;
+    Vertex* placed[4] = {};
+    for (int index : c.order) {
+        ASSERT_TRUE(insertChecked(t, corners[index].first, corners[index].second, &placed[index]));
+    }
+    const int last = c.order[3];
+    const Vertex* previousCorner = placed[(last + 3) % 4];
+    const Vertex* nextCorner = placed[(last + 1) % 4];
+    EXPECT_TRUE(hasEdge(t, previousCorner, nextCorner));
+    EXPECT_FALSE(hasEdge(t, placed[last], placed[(last + 2) % 4]));
+    EXPECT_TRUE(TriangulationChecker::checkEmptyCircles(t));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, CocircularPoints,
+    testing::Values(CocircularCase{"squareLastTopLeft", {0, 1, 2, 3}, 0.5, 0.5},
+                    CocircularCase{"squareLastBottomLeft", {1, 2, 3, 0}, 0.5, 0.5},
+                    CocircularCase{"squareLastTopRight", {3, 0, 1, 2}, 0.5, 0.5},
+                    CocircularCase{"rectangleLastBottomRight", {2, 0, 3, 1}, 0.6, 0.3},
+                    CocircularCase{"rectangleLastTopLeft", {1, 0, 2, 3}, 0.6, 0.3}),
+    [](const testing::TestParamInfo<CocircularCase>& info) { return info.param.name; });
+
+TEST(TriangulationLegalize, PointInsideTheNeighboursCircleFlipsTheEdgeBetween) {
+    DelaunayTriangulation t;
+    Vertex* left = nullptr;
+    Vertex* right = nullptr;
+    Vertex* top = nullptr;
+    ASSERT_TRUE(insertChecked(t, -0.5, 0.0, &left));
+    ASSERT_TRUE(insertChecked(t, 0.5, 0.0, &right));
+    ASSERT_TRUE(insertChecked(t, 0.0, 0.5, &top));
+    // The triangle left-right-top (circle: centre 0, radius 0.5) lies above the edge; the new
+    // point lies in the triangle below it but inside that circle.
+    ASSERT_TRUE(hasEdge(t, left, right));
+    const std::uint32_t firstNewId = nextFaceId;
+    Vertex* v = nullptr;
+    ASSERT_TRUE(insertChecked(t, 0.0, -0.1, &v));
+
+    EXPECT_FALSE(hasEdge(t, left, right));
+    EXPECT_TRUE(hasEdge(t, v, top));
+    // One flip: N1 and N2 take the two ids after the split's three, share v and the far corner,
+    // and each keeps one end of the old edge, seeing the other across the new one.
+    EXPECT_EQ(nextFaceId, firstNewId + 5);
+    EXPECT_EQ(v->incidentFaces.size(), 4u);
+    ASSERT_EQ(t.faceMap.count(firstNewId + 3), 1u);
+    ASSERT_EQ(t.faceMap.count(firstNewId + 4), 1u);
+    DelaunayFace* n1 = t.faceMap.at(firstNewId + 3);
+    DelaunayFace* n2 = t.faceMap.at(firstNewId + 4);
+    for (const DelaunayFace* n : {n1, n2}) {
+        EXPECT_TRUE(hasCorner(n, v));
+        EXPECT_TRUE(hasCorner(n, top));
+    }
+    const Vertex* s0 = nullptr;
+    const Vertex* s1 = nullptr;
+    for (int k = 0; k < 3; ++k) {
+        if (n1->vertices[k] != v && n1->vertices[k] != top) s0 = n1->vertices[k];
+        if (n2->vertices[k] != v && n2->vertices[k] != top) s1 = n2->vertices[k];
+    }
+    ASSERT_NE(s0, nullptr);
+    ASSERT_NE(s1, nullptr);
+    EXPECT_EQ((std::set<const Vertex*>{s0, s1}), (std::set<const Vertex*>{left, right}));
+    EXPECT_FALSE(hasCorner(n2, s0));
+    EXPECT_FALSE(hasCorner(n1, s1));
+    EXPECT_EQ(s0->oppositeFaces.at(n1->id), n2);
+    EXPECT_EQ(s1->oppositeFaces.at(n2->id), n1);
+    // The triangle that was legalized and the neighbour are gone from every record (the three
+    // split ids other than survivors, and the neighbour's id, are keys nowhere).
+    for (std::uint32_t id = firstNewId; id < firstNewId + 3; ++id) {
+        if (t.faceMap.count(id) != 0) continue;
+        for (const auto& entry : t.vertexMap) EXPECT_EQ(entry.second->oppositeFaces.count(id), 0u);
+    }
+}
+
+// A neighbour with no far corner: all of its corners lie on the legalized triangle's edge line,
+// so there is no flip to make. Built by hand; the triangulation only owns the records.
+struct NoFarCornerCase {
+    const char* name;
+    std::pair<double, double> apex;  // the corner of the legalized triangle opposite the edge
+};
+
+class NoFarCorner : public testing::TestWithParam<NoFarCornerCase> {};
+
+TEST_P(NoFarCorner, LeavesTheEdgeUnflipped) {
+    DelaunayTriangulation t;
+    Vertex* a = newPoint(-0.5, 0.0);
+    Vertex* b = newPoint(0.5, 0.0);
+    Vertex* onEdge = newPoint(0.1, 0.0);
+    Vertex* v = newPoint(GetParam().apex.first, GetParam().apex.second);
+    for (Vertex* w : {a, b, onEdge, v}) t.vertexMap.emplace(w->id, w);
+    auto* face = new DelaunayFace(a, b, v);
+    auto* flatNeighbour = new DelaunayFace(a, onEdge, b);
+    t.faceMap.emplace(face->id, face);
+    t.faceMap.emplace(flatNeighbour->id, flatNeighbour);
+    v->incidentFaces.insert(face);
+    v->oppositeFaces.emplace(face->id, flatNeighbour);
+
+    const auto facesBefore = t.faceMap;
+    const auto vIncident = v->incidentFaces;
+    const auto vOpposite = v->oppositeFaces;
+    const std::uint32_t faceIds = nextFaceId;
+    t.legalize(v, face);
+    EXPECT_EQ(nextFaceId, faceIds);
+    EXPECT_EQ(t.faceMap, facesBefore);
+    EXPECT_EQ(v->incidentFaces, vIncident);
+    EXPECT_EQ(v->oppositeFaces, vOpposite);
+}
+
+INSTANTIATE_TEST_SUITE_P(Triangles, NoFarCorner,
+                         testing::Values(NoFarCornerCase{"properTriangle", {0.0, 0.4}},
+                                         // A flat triangle is flipped only towards a far corner.
+                                         NoFarCornerCase{"flatTriangle", {-0.2, 0.0}}),
+                         [](const testing::TestParamInfo<NoFarCornerCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(TriangulationLegalize, SuperTriangleEdgeReturnsAtOnce) {
+    DelaunayTriangulation t;
+    Vertex* v = nullptr;
+    ASSERT_TRUE(insertChecked(t, 0.3, 0.3, &v));
+    const auto facesBefore = t.faceMap;
+    const std::uint32_t faceIds = nextFaceId;
+    for (const auto& entry : facesBefore) t.legalize(v, entry.second);
+    EXPECT_EQ(t.faceMap, facesBefore);
+    EXPECT_EQ(nextFaceId, faceIds);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The click lattice
+
+// Regression: a click exactly between two clicks of one pixel row lies on their common edge. The
+// split left a zero-area triangle on that edge, which legalization kept when its in-circle value
+// was within the tolerance; that triangle then contained every later click on the row's line,
+// so a click further along the row split it, far from where the click was.
+struct RowCase {
+    const char* name;
+    int rowPixel;
+    int rowJitter;
+    std::array<int, 7> columnJitters;
+};
+
+class ClicksAlongOnePixelRow : public testing::TestWithParam<RowCase> {};
+
+TEST_P(ClicksAlongOnePixelRow, ZeroAreaTriangleOnTheEdgeIsFlippedAway) {
+    const RowCase& c = GetParam();
+    const double y = latticeCoordinate(c.rowPixel, c.rowJitter);
+    const double leftX = latticeCoordinate(100, c.columnJitters[0]);
+    const double rightX = latticeCoordinate(140, c.columnJitters[1]);
+    const double between = (leftX + rightX) * 0.5;
+    const double further[] = {
+        latticeCoordinate(180, c.columnJitters[2]), latticeCoordinate(220, c.columnJitters[3]),
+        latticeCoordinate(60, c.columnJitters[4]), latticeCoordinate(300, c.columnJitters[5]),
+        latticeCoordinate(20, c.columnJitters[6])};
+    std::vector<double> xs = {leftX, rightX, between};
+    xs.insert(xs.end(), std::begin(further), std::end(further));
+
+    DelaunayTriangulation t;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "click " << i << " at (" << xs[i] << ", " << y << ")");
+        ASSERT_TRUE(insertChecked(t, xs[i], y));
+        ASSERT_TRUE(TriangulationChecker::checkNoFlatTriangles(t));
+        ASSERT_TRUE(TriangulationChecker::checkEmptyCircles(t));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClicksAlongOnePixelRow,
+    testing::Values(RowCase{"middleRowNoJitter", 200, 0, {0, 0, 0, 0, 0, 0, 0}},
+                    RowCase{"upperRowJitterUp", 120, 1, {1, -1, 0, 1, -1, 0, 1}},
+                    RowCase{"lowerRowJitterDown", 310, -1, {-1, -1, 1, 0, 0, -1, 1}},
+                    RowCase{"topEdgeRow", 0, 0, {0, 1, -1, 0, 1, -1, 0}}),
+    [](const testing::TestParamInfo<RowCase>& info) { return info.param.name; });
+
+// Clicks on the lattice in the patterns people make: rows, columns, diagonals and grids, in a
+// shuffled order, with no jitter, one shared jitter, or random jitter; a click within the drop
+// distance of a placed point is skipped, as the input window does.
+enum class Jitter { none, shared, random };
+
+struct LatticeCase {
+    const char* name;
+    std::uint32_t seed;
+    Jitter jitter;
+};
+
+std::vector<std::pair<int, int>> latticePattern(std::mt19937& random, int pattern) {
+    std::vector<std::pair<int, int>> pixels;
+    std::uniform_int_distribution<int> spacingOf(12, 30);
+    const int spacing = spacingOf(random);
+    const int count = std::min(windowPixels / spacing, 14);
+    std::uniform_int_distribution<int> offsetOf(0, windowPixels - spacing * (count - 1));
+    const int offset = offsetOf(random);
+    const int fixed = std::uniform_int_distribution<int>(0, windowPixels)(random);
+    switch (pattern) {
+        case 0:  // a row
+            for (int i = 0; i < count; ++i) pixels.push_back({offset + i * spacing, fixed});
+            break;
+        case 1:  // a column
+            for (int i = 0; i < count; ++i) pixels.push_back({fixed, offset + i * spacing});
+            break;
+        case 2:  // the main diagonal
+            for (int i = 0; i < count; ++i) {
+                pixels.push_back({offset + i * spacing, offset + i * spacing});
+            }
+            break;
+        case 3:  // the other diagonal
+            for (int i = 0; i < count; ++i) {
+                pixels.push_back({offset + i * spacing, windowPixels - offset - i * spacing});
+            }
+            break;
+        default: {  // a k x k grid, k from 3 to 10
+            const int k = pattern - 1;
+            const int gridSpacing = std::min(spacing + 8, windowPixels / k);
+            const int gridOffset =
+                std::uniform_int_distribution<int>(0, windowPixels - gridSpacing * (k - 1))(random);
+            for (int i = 0; i < k; ++i) {
+                for (int j = 0; j < k; ++j) {
+                    pixels.push_back({gridOffset + i * gridSpacing, gridOffset + j * gridSpacing});
+                }
+            }
+        }
+    }
+    return pixels;
+}
+
+class LatticeClicks : public testing::TestWithParam<LatticeCase> {};
+
+TEST_P(LatticeClicks, KeepEveryInvariantAfterEveryClick) {
+    const LatticeCase& c = GetParam();
+    std::mt19937 random(c.seed);
+    std::uniform_int_distribution<int> jitterOf(-1, 1);
+    const int sharedJitterX = jitterOf(random);
+    const int sharedJitterY = jitterOf(random);
+    // Patterns 0 to 3 are lines, 4 to 11 the grids 3 x 3 to 10 x 10.
+    for (int pattern = 0; pattern < 12; ++pattern) {
+        std::vector<std::pair<int, int>> pixels = latticePattern(random, pattern);
+        std::shuffle(pixels.begin(), pixels.end(), random);
+        // Two patterns at once, so that lines and grids cross each other.
+        std::vector<std::pair<int, int>> second = latticePattern(random, (pattern + 5) % 12);
+        std::shuffle(second.begin(), second.end(), random);
+        pixels.insert(pixels.end(), second.begin(), second.end());
+
+        DelaunayTriangulation t;
+        std::vector<std::pair<double, double>> placed;
+        for (const auto& [px, py] : pixels) {
+            int jx = 0;
+            int jy = 0;
+            if (c.jitter == Jitter::shared) {
+                jx = sharedJitterX;
+                jy = sharedJitterY;
+            } else if (c.jitter == Jitter::random) {
+                jx = jitterOf(random);
+                jy = jitterOf(random);
+            }
+            const double x = latticeCoordinate(px, jx);
+            const double y = latticeCoordinate(py, jy);
+            const bool dropped = std::any_of(placed.begin(), placed.end(), [&](const auto& p) {
+                return std::fabs(p.first - x) < dropDistance &&
+                       std::fabs(p.second - y) < dropDistance;
+            });
+            if (dropped) continue;
+            placed.push_back({x, y});
+            SCOPED_TRACE(testing::Message()
+                         << "seed " << c.seed << ", pattern " << pattern << ", click "
+                         << placed.size() << " at pixel (" << px << ", " << py << ")");
+            ASSERT_TRUE(insertChecked(t, x, y));
+            ASSERT_TRUE(TriangulationChecker::checkNoFlatTriangles(t));
+        }
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", pattern " << pattern);
+        EXPECT_EQ(t.faceMap.size(), 2 * placed.size() + 1);
+        EXPECT_TRUE(TriangulationChecker::checkEmptyCircles(t));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, LatticeClicks,
+    testing::Values(LatticeCase{"noJitter", 11, Jitter::none},
+                    LatticeCase{"sharedJitter", 12, Jitter::shared},
+                    LatticeCase{"sharedJitterOtherSeed", 99, Jitter::shared},
+                    LatticeCase{"randomJitter", 13, Jitter::random},
+                    LatticeCase{"randomJitterOtherSeed", 31337, Jitter::random}),
+    [](const testing::TestParamInfo<LatticeCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "scene/Scene.h"
+#include "tests/support/SceneChecks.h"
+
+namespace {
+
+constexpr double slopeStep = 0.1;    // the output window's "+" and "-"
+constexpr double centerStep = 0.25;  // one arrow key
+
+double randomCoordinate(std::mt19937& generator) {
+    return std::uniform_real_distribution<double>(-1.0, 1.0)(generator);
+}
+
+void placeRandomPoint(PointList& points, Scene& scene, std::mt19937& generator) {
+    const double x = randomCoordinate(generator);
+    placePoint(points, scene, x, randomCoordinate(generator));
+}
+
+class SceneCrossCheck : public testing::TestWithParam<unsigned> {};
+
+TEST_P(SceneCrossCheck, EveryClickKeepsPlaneAndLiftedSideInStep) {
+    const unsigned seed = GetParam();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 generator(seed);
+    PointList points;
+    Scene scene(points);
+    for (int step = 1; step <= 70; ++step) {
+        placeRandomPoint(points, scene, generator);
+        ASSERT_TRUE(checkScene(scene)) << "after point " << step;
+    }
+}
+
+// One paraboloid change as the output window makes it, followed by the relift it triggers.
+struct ParaboloidChange {
+    const char* name;
+    void (*apply)(Paraboloid&);
+};
+
+const ParaboloidChange paraboloidChanges[] = {
+    {"slope up", [](Paraboloid& p) { p.changeSlope(slopeStep); }},
+    {"slope up ten times",
+     [](Paraboloid& p) {
+         for (int i = 0; i < 10; ++i) p.changeSlope(slopeStep);
+     }},
+    {"slope down to the floor and beyond",
+     [](Paraboloid& p) {
+         for (int i = 0; i < 40; ++i) p.changeSlope(-slopeStep);
+     }},
+    {"apex right", [](Paraboloid& p) { p.moveCenter(centerStep, 0.0); }},
+    {"apex up five", [](Paraboloid& p) { p.moveCenter(0.0, 5 * centerStep); }},
+    {"apex far outside", [](Paraboloid& p) { p.moveCenter(-40.0, 25.0); }},
+    {"apex very far outside", [](Paraboloid& p) { p.moveCenter(250.0, -400.0); }},
+    {"steep",
+     [](Paraboloid& p) {
+         for (int i = 0; i < 100; ++i) p.changeSlope(slopeStep);
+     }},
+    {"defaults", [](Paraboloid& p) { p.restoreDefaults(); }},
+};
+
+TEST_P(SceneCrossCheck, ReliftsAfterParaboloidChangesKeepTheSceneConsistent) {
+    const unsigned seed = GetParam();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 generator(seed);
+    PointList points;
+    Scene scene(points);
+    for (int i = 0; i < 30; ++i) placeRandomPoint(points, scene, generator);
+    ASSERT_TRUE(checkScene(scene));
+    // Every change once in the listed order, then a seeded random run of them.
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(paraboloidChanges) - 1);
+    for (int step = 0; step < 30; ++step) {
+        const std::size_t index =
+            step < static_cast<int>(std::size(paraboloidChanges)) ? step : pick(generator);
+        const ParaboloidChange& change = paraboloidChanges[index];
+        change.apply(*scene.paraboloid);
+        scene.relift();
+        ASSERT_TRUE(checkScene(scene))
+            << "step " << step << ", after " << change.name << ": slope " << scene.paraboloid->slope
+            << ", apex (" << scene.paraboloid->centerX << ", " << scene.paraboloid->centerY << ")";
+        // A click between paraboloid changes lifts with the changed surface.
+        if (step % 5 == 4) {
+            placeRandomPoint(points, scene, generator);
+            ASSERT_TRUE(checkScene(scene)) << "click after step " << step;
+        }
+    }
+}
+
+// Clicks, paraboloid changes with their relifts and resets in a seeded random mix.
+TEST_P(SceneCrossCheck, RandomSessionOfClicksReliftsAndResets) {
+    const unsigned seed = GetParam();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> action(0, 99);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(paraboloidChanges) - 1);
+    PointList points;
+    Scene scene(points);
+    int resets = 0;
+    for (int step = 0; step < 250; ++step) {
+        const int roll = action(generator);
+        if (roll < 80) {
+            placeRandomPoint(points, scene, generator);
+        } else if (roll < 97) {
+            paraboloidChanges[pick(generator)].apply(*scene.paraboloid);
+            scene.relift();
+        } else {
+            scene.reset();
+            ++resets;
+        }
+        ASSERT_TRUE(checkScene(scene)) << "step " << step << " (roll " << roll << "), "
+                                       << points.size() << " points, " << resets << " resets";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SceneCrossCheck, testing::Values(1u, 42u, 2026u, 90125u));
+
+// Four cocircular clicks (the corners of a lattice square or rectangle) lift to four coplanar
+// points, so the first hull is flat. Points added after them, and relifts that insert those
+// four first, must still give the true hull and an envelope over the circumcentres. A point
+// placed before them lies inside their circle, so the plane triangulation is unique.
+struct CocircularCase {
+    const char* name;
+    double halfWidth, halfHeight;  // the rectangle spans +-halfWidth by +-halfHeight
+};
+
+class CocircularClicks : public testing::TestWithParam<CocircularCase> {};
+
+TEST_P(CocircularClicks, FlatFirstHullThenMorePointsAndRelifts) {
+    const CocircularCase& c = GetParam();
+    const unsigned seed = 77;
+    SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+    std::mt19937 generator(seed);
+    PointList points;
+    Scene scene(points);
+    const double corners[4][2] = {{-c.halfWidth, -c.halfHeight},
+                                  {c.halfWidth, -c.halfHeight},
+                                  {c.halfWidth, c.halfHeight},
+                                  {-c.halfWidth, c.halfHeight}};
+    // The four corners first: the hull goes flat at the fourth.
+    for (const auto& corner : corners) placePoint(points, scene, corner[0], corner[1]);
+    ASSERT_TRUE(scene.hull->valid);
+    // The centre, then points in general position; from here on the hull is solid.
+    placePoint(points, scene, 0.0, 0.0);
+    ASSERT_TRUE(checkScene(scene)) << "after the centre";
+    for (int i = 0; i < 12; ++i) {
+        placeRandomPoint(points, scene, generator);
+        ASSERT_TRUE(checkScene(scene)) << "after random point " << i;
+    }
+    // Relifts insert newest first; a second scene placed in the other order makes the
+    // cocircular corners the first four of every relift.
+    scene.paraboloid->changeSlope(slopeStep);
+    scene.relift();
+    ASSERT_TRUE(checkScene(scene)) << "after relift";
+
+    PointList cornersLastPoints;
+    Scene cornersLast(cornersLastPoints);
+    placePoint(cornersLastPoints, cornersLast, 0.0, 0.0);
+    for (int i = 0; i < 12; ++i) placeRandomPoint(cornersLastPoints, cornersLast, generator);
+    for (const auto& corner : corners) {
+        placePoint(cornersLastPoints, cornersLast, corner[0], corner[1]);
+        ASSERT_TRUE(checkScene(cornersLast)) << "corners placed last";
+    }
+    for (const ParaboloidChange& change : paraboloidChanges) {
+        change.apply(*cornersLast.paraboloid);
+        cornersLast.relift();
+        ASSERT_TRUE(checkScene(cornersLast)) << "relift after " << change.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lattice, CocircularClicks,
+                         testing::Values(CocircularCase{"Square", 0.5, 0.5},
+                                         CocircularCase{"Rectangle", 0.75, 0.25},
+                                         CocircularCase{"PixelSquare", 0.02, 0.02}),
+                         [](const testing::TestParamInfo<CocircularCase>& info) {
+                             return info.param.name;
+                         });
+
+}  // namespace

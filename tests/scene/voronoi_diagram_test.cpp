@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <random>
+#include <set>
+
+#include "geometry/DelaunayFace.h"
+#include "geometry/Vertex.h"
+#include "scene/Scene.h"
+#include "scene/VoronoiDiagram.h"
+#include "tests/support/SceneChecks.h"
+#include "tests/support/VoronoiChecker.h"
+
+namespace {
+
+using VoronoiMap = std::map<std::uint32_t, VoronoiVertex*>;
+
+int nullNeighborCount(const VoronoiMap& voronoi) {
+    int count = 0;
+    for (const auto& entry : voronoi) {
+        for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
+            if (entry.second->neighbors[i] == nullptr) ++count;
+        }
+    }
+    return count;
+}
+
+// Points drawn uniformly in the square; in general position with probability one.
+void placeRandomPoints(PointList& points, Scene& scene, std::mt19937& generator, int count) {
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    for (int i = 0; i < count; ++i) {
+        const double x = coordinate(generator);
+        placePoint(points, scene, x, coordinate(generator));
+    }
+}
+
+TEST(VoronoiDiagram, OnePointGivesThreeVerticesEachOpenAcrossItsSuperEdge) {
+    PointList points;
+    Scene scene(points);
+    const std::uint32_t pointId = placePoint(points, scene, 0.2, -0.3);
+    ASSERT_EQ(scene.voronoi.size(), 3u);
+    std::set<const VoronoiVertex*> all;
+    for (const auto& entry : scene.voronoi) all.insert(entry.second);
+    for (const auto& [faceId, record] : scene.voronoi) {
+        SCOPED_TRACE(testing::Message() << "face " << faceId);
+        const Geometry::DelaunayFace* face = scene.triangulation->faceMap.at(faceId);
+        std::set<const VoronoiVertex*> others;
+        for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
+            if (face->vertices[i]->id == pointId) {
+                // The edge opposite the placed point joins two super corners.
+                EXPECT_EQ(record->neighbors[i], nullptr);
+            } else {
+                EXPECT_NE(record->neighbors[i], nullptr);
+                others.insert(record->neighbors[i]);
+            }
+        }
+        std::set<const VoronoiVertex*> expected = all;
+        expected.erase(record);
+        EXPECT_EQ(others, expected);
+    }
+    EXPECT_TRUE(checkVoronoi(scene.voronoi, *scene.triangulation));
+}
+
+TEST(VoronoiDiagram, NPointsGiveTwoNPlusOneVerticesAndThreeOpenEdges) {
+    const struct {
+        unsigned seed;
+        int count;
+    } cases[] = {{1, 2}, {2, 3}, {3, 7}, {4, 25}, {5, 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", " << c.count << " points");
+        std::mt19937 generator(c.seed);
+        PointList points;
+        Scene scene(points);
+        placeRandomPoints(points, scene, generator, c.count);
+        EXPECT_EQ(scene.voronoi.size(), static_cast<std::size_t>(2 * c.count + 1));
+        EXPECT_EQ(nullNeighborCount(scene.voronoi), 3);
+        EXPECT_TRUE(checkVoronoi(scene.voronoi, *scene.triangulation));
+    }
+}
+
+// After every click: mutual neighbours, centres at the circumcentres, and every link into the
+// current build (a stale link into the previous build's records would also trip the address
+// sanitizer).
+TEST(VoronoiDiagram, MatchesTheTriangulationAfterEveryClick) {
+    const unsigned seed = 314;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 generator(seed);
+    PointList points;
+    Scene scene(points);
+    for (int step = 1; step <= 60; ++step) {
+        placeRandomPoints(points, scene, generator, 1);
+        ASSERT_TRUE(checkVoronoi(scene.voronoi, *scene.triangulation)) << "after point " << step;
+    }
+}
+
+TEST(VoronoiDiagram, TriangleWithASuperCornerHasItsCentreFarOutside) {
+    PointList points;
+    Scene scene(points);
+    placePoint(points, scene, 0.0, 0.0);
+    placePoint(points, scene, 0.5, 0.0);
+    bool farCentre = false;
+    for (const auto& entry : scene.voronoi) {
+        if (std::abs(entry.second->center[0]) > 10.0 || std::abs(entry.second->center[1]) > 10.0) {
+            farCentre = true;
+        }
+    }
+    EXPECT_TRUE(farCentre);
+    EXPECT_TRUE(checkVoronoi(scene.voronoi, *scene.triangulation));
+}
+
+TEST(VoronoiDiagram, ParaboloidChangesLeaveItAndResetEmptiesIt) {
+    std::mt19937 generator(99);
+    PointList points;
+    Scene scene(points);
+    placeRandomPoints(points, scene, generator, 12);
+    const VoronoiMap before = scene.voronoi;
+    std::map<std::uint32_t, std::pair<double, double>> centresBefore;
+    for (const auto& [id, record] : scene.voronoi)
+        centresBefore[id] = {record->center[0], record->center[1]};
+
+    scene.paraboloid->changeSlope(0.1);
+    scene.relift();
+    scene.paraboloid->moveCenter(3.0, -0.25);
+    scene.relift();
+    scene.paraboloid->restoreDefaults();
+    scene.relift();
+    EXPECT_EQ(scene.voronoi, before);
+    for (const auto& [id, record] : scene.voronoi) {
+        EXPECT_EQ(record->center[0], centresBefore[id].first);
+        EXPECT_EQ(record->center[1], centresBefore[id].second);
+    }
+    EXPECT_TRUE(checkVoronoi(scene.voronoi, *scene.triangulation));
+
+    scene.reset();
+    EXPECT_TRUE(scene.voronoi.empty());
+    placeRandomPoints(points, scene, generator, 1);
+    EXPECT_EQ(scene.voronoi.size(), 3u);
+}
+
+// The records copy what they need, so they outlive the triangulation they were built from.
+TEST(VoronoiDiagram, RecordsHoldNoLinkToTheTriangulation) {
+    VoronoiMap voronoi;
+    std::map<std::uint32_t, std::pair<double, double>> centres;
+    {
+        auto* triangulation = new DelaunayTriangulation();
+        std::mt19937 generator(5);
+        std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+        for (int i = 0; i < 10; ++i) {
+            const double x = coordinate(generator);
+            ASSERT_TRUE(
+                triangulation->insert(new Vertex(new double[2]{x, coordinate(generator)}, 2)));
+        }
+        buildVoronoiDiagram(*triangulation, voronoi);
+        ASSERT_TRUE(checkVoronoi(voronoi, *triangulation));
+        for (const auto& [id, face] : triangulation->faceMap)
+            centres[id] = {face->centerX, face->centerY};
+        delete triangulation;
+    }
+    ASSERT_EQ(voronoi.size(), centres.size());
+    for (const auto& [id, record] : voronoi) {
+        EXPECT_EQ(record->center[0], centres[id].first);
+        EXPECT_EQ(record->center[1], centres[id].second);
+    }
+    releaseVoronoiDiagram(voronoi);
+    EXPECT_TRUE(voronoi.empty());
+}
+
+// A triangulation that has lost an adjacency record (a corner without an entry for its face,
+// or an entry naming a face that is no longer a triangle) gives an open edge there instead of
+// a link to a record of no face.
+TEST(VoronoiDiagram, BrokenAdjacencyGivesANullNeighbourNotAStaleLink) {
+    std::mt19937 generator(17);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    DelaunayTriangulation triangulation;
+    for (int i = 0; i < 6; ++i) {
+        const double x = coordinate(generator);
+        ASSERT_TRUE(triangulation.insert(new Vertex(new double[2]{x, coordinate(generator)}, 2)));
+    }
+    // An inner edge: corner i of `face` whose opposite face is a triangle.
+    Geometry::DelaunayFace* face = nullptr;
+    int corner = -1;
+    for (const auto& [id, candidate] : triangulation.faceMap) {
+        for (int i = 0; i < 3 && corner < 0; ++i) {
+            if (!candidate->vertices[i]->oppositeFaces.at(id)->isOuter) {
+                face = candidate;
+                corner = i;
+            }
+        }
+        if (corner >= 0) break;
+    }
+    ASSERT_NE(face, nullptr);
+    Vertex* w = face->vertices[corner];
+    Geometry::Face* across = w->oppositeFaces.at(face->id);
+
+    struct Breakage {
+        const char* name;
+        bool eraseEntry;  // otherwise the entry names a face outside faceMap
+    };
+    for (const Breakage& breakage :
+         {Breakage{"missing entry", true}, Breakage{"stale face", false}}) {
+        SCOPED_TRACE(breakage.name);
+        Geometry::DelaunayFace stale(nullptr, nullptr, nullptr);
+        stale.isOuter = false;  // looks like a triangle, but is in no faceMap
+        if (breakage.eraseEntry) {
+            w->oppositeFaces.erase(face->id);
+        } else {
+            w->oppositeFaces[face->id] = &stale;
+        }
+        VoronoiMap voronoi;
+        buildVoronoiDiagram(triangulation, voronoi);
+        w->oppositeFaces[face->id] = across;  // repaired before anything else reads it
+
+        ASSERT_EQ(voronoi.size(), triangulation.faceMap.size());
+        EXPECT_EQ(voronoi.at(face->id)->neighbors[corner], nullptr);
+        EXPECT_EQ(nullNeighborCount(voronoi), 4);  // the three outline edges and this one
+        EXPECT_FALSE(checkVoronoi(voronoi, triangulation));
+        releaseVoronoiDiagram(voronoi);
+    }
+}
+
+// The checker must see each kind of fault it promises to find.
+TEST(VoronoiChecker, ReportsEveryKindOfCorruption) {
+    struct Corruption {
+        const char* name;
+        void (*apply)(VoronoiMap&);
+    };
+    const Corruption corruptions[] = {
+        {"a neighbour pointing at the wrong record",
+         [](VoronoiMap& v) {
+             VoronoiVertex* first = v.begin()->second;
+             VoronoiVertex* last = v.rbegin()->second;
+             for (int i = 0; i < 3; ++i) {
+                 if (first->neighbors[i] != nullptr && first->neighbors[i] != last) {
+                     first->neighbors[i] = last;
+                     return;
+                 }
+             }
+         }},
+        {"a one-way link",
+         [](VoronoiMap& v) {
+             for (auto& entry : v) {
+                 VoronoiVertex* u = entry.second;
+                 for (int i = 0; i < 3; ++i) {
+                     VoronoiVertex* n = u->neighbors[i];
+                     if (n == nullptr) continue;
+                     for (int k = 0; k < 3; ++k) {
+                         if (n->neighbors[k] == u) n->neighbors[k] = nullptr;
+                     }
+                     return;
+                 }
+             }
+         }},
+        {"a centre off by a little", [](VoronoiMap& v) { v.begin()->second->center[0] += 1e-3; }},
+        {"a non-finite centre",
+         [](VoronoiMap& v) {
+             v.rbegin()->second->center[1] = std::numeric_limits<double>::infinity();
+         }},
+        {"a record too few",
+         [](VoronoiMap& v) {
+             delete v.rbegin()->second;
+             v.erase(std::prev(v.end()));
+         }},
+    };
+    std::mt19937 generator(8);
+    PointList points;
+    Scene scene(points);
+    placeRandomPoints(points, scene, generator, 9);
+    for (const Corruption& corruption : corruptions) {
+        SCOPED_TRACE(corruption.name);
+        VoronoiMap voronoi;
+        buildVoronoiDiagram(*scene.triangulation, voronoi);
+        ASSERT_TRUE(checkVoronoi(voronoi, *scene.triangulation));
+        corruption.apply(voronoi);
+        EXPECT_FALSE(checkVoronoi(voronoi, *scene.triangulation));
+        releaseVoronoiDiagram(voronoi);
+    }
+}
+
+}  // namespace
