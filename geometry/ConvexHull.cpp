@@ -47,12 +47,10 @@ bool sees(const HullFace* f, const Vertex* p) {
     for (const Vertex* v : corners) {
         magnitude = std::max({magnitude, std::fabs(v->x()), std::fabs(v->y()), std::fabs(v->z())});
     }
-    const double normalLength = std::sqrt(f->normal[0] * f->normal[0] +
-                                          f->normal[1] * f->normal[1] +
-                                          f->normal[2] * f->normal[2]);
-    const double products =
-        normalLength +
-        distance(p, k0) * (distance(f->vertices[1], k0) + distance(f->vertices[2], k0));
+    const double normalLength = std::sqrt(
+        f->normal[0] * f->normal[0] + f->normal[1] * f->normal[1] + f->normal[2] * f->normal[2]);
+    const double products = normalLength + distance(p, k0) * (distance(f->vertices[1], k0) +
+                                                              distance(f->vertices[2], k0));
     return height > roundingUnits * std::numeric_limits<double>::epsilon() * magnitude * products;
 }
 
@@ -73,7 +71,6 @@ bool isFlatTetrahedron(const Vertex* a, const Vertex* b, const Vertex* c, const 
                               (a->z() + b->z() + c->z() + d->z()) / 4.0};
     return Geometry::orientation(a, b, c, centre) == 0;
 }
-
 
 // The horizon of the visible faces as directed edges a -> b, each running as in its visible
 // face: counterclockwise seen from outside, so the cycle they form runs counterclockwise seen
@@ -127,8 +124,8 @@ Vertex** walk(const std::map<Vertex*, Vertex*>& edges, int& n) {
 // order the horizon fixes, and the normal follows them.
 void keepOrientation(HullFace* f, Vertex* a, Vertex* b, Vertex* p) {
     Vertex** k = f->vertices;
-    const bool runs = (k[0] == a && k[1] == b) || (k[1] == a && k[2] == b) ||
-                      (k[2] == a && k[0] == b);
+    const bool runs =
+        (k[0] == a && k[1] == b) || (k[1] == a && k[2] == b) || (k[2] == a && k[0] == b);
     if (runs) return;
     k[0] = a;
     k[1] = b;
@@ -235,7 +232,10 @@ void ConvexHull::addToFaces(Vertex* p) {
     std::set<Vertex*> corners;
     for (HullFace* f : visible) corners.insert(f->vertices, f->vertices + f->vertexCount);
 
-    // 3. The horizon, counterclockwise seen from p.
+    // 3. The horizon, counterclockwise seen from p. The ordering decides by orientations seen
+    // from p; where horizon vertices line up as seen from p (p in the plane of a hidden face
+    // beside the horizon) it may misplace one. Its cycle is kept only when it runs along the
+    // horizon edges themselves; otherwise those edges give the cycle.
     int n = static_cast<int>(corners.size());
     Vertex** horizon = Geometry::orderCyclically(std::move(corners), p->coords, true);
     const std::map<Vertex*, Vertex*> horizonEdges = horizonOf(visible);

@@ -8,7 +8,7 @@
 
 // The incremental 3-D convex hull of the lifted points. Owns its vertices and faces.
 class ConvexHull {
-public:
+  public:
     std::map<std::uint32_t, Geometry::HullFace*> faceMap;  // ascending id = creation order
     std::map<std::uint32_t, Vertex*> vertexMap;
     bool valid = false;  // faces exist: set by the fourth insertion, cleared by clear()
@@ -31,7 +31,7 @@ public:
     // Back to the freshly constructed state: releases every face and vertex, valid false.
     void clear();
 
-private:
+  private:
     // The four faces on the vertices of vertexMap (exactly four), p the one added last.
     void buildTetrahedron(Vertex* p);
     // Replaces the faces that p (already in vertexMap) sees by a fan over their horizon.

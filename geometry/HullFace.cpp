@@ -6,7 +6,7 @@
 namespace Geometry {
 
 HullFace::HullFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint) {
-    vertices = new Vertex*[3]{u, v, w};
+    vertices = new Vertex* [3] { u, v, w };
     vertexCount = 3;
     // Clockwise seen from a point inside the hull is counterclockwise seen from outside.
     initialize(viewPoint, false);

@@ -11,7 +11,7 @@ namespace Geometry {
 // Upper-envelope faces reuse the class: their corners run clockwise seen from above, and
 // normal holds the four coefficients of their tangent plane.
 class HullFace : public Face {
-public:
+  public:
     double* normal = nullptr;  // owned
 
     // An empty face for the envelope builder, which fills it in.

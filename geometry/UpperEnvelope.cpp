@@ -26,8 +26,7 @@ using Point = std::array<double, 3>;
 // The tangent plane of the paraboloid over the vertex's plane point (x, y):
 // t0 X + t1 Y - Z + T3 = 0 with (t0, t1) the gradient there. The height comes from x and y,
 // not from the vertex's third coordinate.
-Plane tangentPlane(const Vertex* v, double slope, double centerX, double centerY,
-                   double offset) {
+Plane tangentPlane(const Vertex* v, double slope, double centerX, double centerY, double offset) {
     const double x = v->x();
     const double y = v->y();
     const double t0 = 2.0 * slope * (x - centerX);

@@ -16,17 +16,24 @@
 
 namespace {
 
-DisplayCounts counts;
+RedisplayRequests requests;
 
-void countingInputDisplay() {
-    ++counts.input;
-    inputWindow->display();
+}  // namespace
+
+// The program's calls of glutPostRedisplay come here first (the test program is linked with
+// --wrap=glutPostRedisplay): each is counted for the current window, then made for real.
+extern "C" void __real_glutPostRedisplay();
+extern "C" void __wrap_glutPostRedisplay() {
+    const int current = glutGetWindow();
+    if (inputWindow != nullptr && current == inputWindow->windowId) {
+        ++requests.input;
+    } else if (outputWindow != nullptr && current == outputWindow->windowId) {
+        ++requests.output;
+    }
+    __real_glutPostRedisplay();
 }
 
-void countingOutputDisplay() {
-    ++counts.output;
-    outputWindow->display();
-}
+namespace {
 
 // GLUT needs one initialisation per process, before the first window.
 void initialiseGlutOnce() {
@@ -62,7 +69,7 @@ void pinGlDriverOnce() {
 
 constexpr int settleRounds = 400;
 constexpr auto settlePause = std::chrono::milliseconds(5);
-// Rounds in a row without a display after which the windows count as settled.
+// Rounds in a row without a redisplay request after which the windows count as settled.
 constexpr int quietRounds = 6;
 // Pixels between lattice clicks: 12 pixels are 0.06 view units in a 400-pixel view, more than
 // the near-point limit plus two jitter steps.
@@ -89,24 +96,21 @@ void AppWindows::SetUp() {
     input = inputWindow;
     output = outputWindow;
     pinGlDriverOnce();
-    glutSetWindow(input->windowId);
-    glutDisplayFunc(countingInputDisplay);
-    glutSetWindow(output->windowId);
-    glutDisplayFunc(countingOutputDisplay);
 
-    // Wait until both windows are mapped, reshaped and drawn, and no further event arrives.
+    // Wait until both windows had their first reshape, which asks for a redisplay, and GLUT
+    // has nothing more to deliver.
     int quiet = 0;
     for (int round = 0; round < settleRounds && quiet < quietRounds; ++round) {
-        const DisplayCounts before = counts;
+        const RedisplayRequests before = requests;
         glutMainLoopEvent();
-        const bool shown = counts.input > 0 && counts.output > 0;
-        const bool drewNow = counts.input != before.input || counts.output != before.output;
-        quiet = (shown && !drewNow) ? quiet + 1 : 0;
+        const bool reshaped = requests.input > 0 && requests.output > 0;
+        const bool askedNow = requests.input != before.input || requests.output != before.output;
+        quiet = (reshaped && !askedNow) ? quiet + 1 : 0;
         std::this_thread::sleep_for(settlePause);
     }
-    ASSERT_GT(counts.input, 0) << "the input window was never drawn";
-    ASSERT_GT(counts.output, 0) << "the output window was never drawn";
-    resetDisplayCounts();
+    ASSERT_GT(requests.input, 0) << "the input window was never reshaped";
+    ASSERT_GT(requests.output, 0) << "the output window was never reshaped";
+    resetRedisplayRequests();
 }
 
 void AppWindows::TearDown() {
@@ -129,15 +133,15 @@ void AppWindows::TearDown() {
 }
 
 void AppWindows::serveRedisplays() {
-    // A posted redisplay is served by the next round of event processing; a second round
-    // catches one that a display itself requested.
+    // A posted redisplay is served by the next round of event processing, if the window is
+    // not covered; a second round catches one that a display itself requested.
     glutMainLoopEvent();
     glutMainLoopEvent();
 }
 
-void AppWindows::resetDisplayCounts() { counts = DisplayCounts{}; }
+void AppWindows::resetRedisplayRequests() { requests = RedisplayRequests{}; }
 
-DisplayCounts AppWindows::displayCounts() const { return counts; }
+RedisplayRequests AppWindows::redisplayRequests() const { return requests; }
 
 std::vector<std::uint32_t> AppWindows::liftedVertexIds() const {
     std::vector<std::uint32_t> ids;

@@ -24,15 +24,17 @@ struct CaseNamer {
     }
 };
 
-// How many times GLUT ran each window's display since the last resetDisplayCounts().
-struct DisplayCounts {
+// How many redisplay requests each window made since the last resetRedisplayRequests(), counted
+// by the window that was current at each glutPostRedisplay call of the program's code.
+struct RedisplayRequests {
     int input = 0;
     int output = 0;
 };
 
 // Both windows opened the way the program opens them, over a fresh point list and scene, on
-// the real X display. The tick counter is manual and starts at startTime. GLUT's display
-// callbacks are wrapped so that a test can tell which windows a handler asked to redraw.
+// the real X display. The tick counter is manual and starts at startTime. The test program links
+// glutPostRedisplay through a recorder, so that a test can tell which windows a handler asked
+// to redraw, whether or not another program's window covers them on the shared display.
 class AppWindows : public ::testing::Test {
   protected:
     static constexpr std::uint32_t startTime = 100000;
@@ -45,10 +47,10 @@ class AppWindows : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Runs GLUT's event processing until every pending redisplay has been served.
+    // Runs GLUT's event processing, which draws the windows that asked for it.
     void serveRedisplays();
-    void resetDisplayCounts();
-    DisplayCounts displayCounts() const;
+    void resetRedisplayRequests();
+    RedisplayRequests redisplayRequests() const;
 
     // The ids of the hull's lifted vertices: a relift gives every point a new one.
     std::vector<std::uint32_t> liftedVertexIds() const;

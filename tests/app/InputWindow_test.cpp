@@ -49,15 +49,15 @@ TEST_F(InputWindowClicks, MarginOfAWideWindowIsOutsideTheSquare) {
         points.clear();
         scene->reset();
         serveRedisplays();
-        resetDisplayCounts();
+        resetRedisplayRequests();
 
         input->mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, c.x, 200);
         serveRedisplays();
 
         ASSERT_EQ(points.size(), c.added ? 1u : 0u);
         // A dropped click asks for no redisplay at all; a placed one redraws both windows.
-        EXPECT_EQ(displayCounts().input, c.added ? 1 : 0);
-        EXPECT_EQ(displayCounts().output, c.added ? 1 : 0);
+        EXPECT_EQ(redisplayRequests().input, c.added ? 1 : 0);
+        EXPECT_EQ(redisplayRequests().output, c.added ? 1 : 0);
         if (c.added) {
             EXPECT_NEAR(points.begin()->x, c.expectedX, 1.0 / 600.0 + 1e-12);
             EXPECT_NEAR(points.begin()->y, 0.0, 1.0 / 600.0 + 1e-12);
@@ -71,14 +71,14 @@ TEST_F(InputWindowClicks, PressOfAnyButtonAddsAPoint) {
     std::size_t expected = 0;
     for (int button : buttons) {
         SCOPED_TRACE(::testing::Message() << "button " << button);
-        resetDisplayCounts();
+        resetRedisplayRequests();
         input->mouse(button, GLUT_DOWN, x, 120);
         serveRedisplays();
         ++expected;
         EXPECT_EQ(points.size(), expected);
         EXPECT_EQ(scene->hull->vertexMap.size(), expected);
-        EXPECT_EQ(displayCounts().input, 1);
-        EXPECT_EQ(displayCounts().output, 1);
+        EXPECT_EQ(redisplayRequests().input, 1);
+        EXPECT_EQ(redisplayRequests().output, 1);
         x += 40;
     }
 }
@@ -87,13 +87,13 @@ TEST_F(InputWindowClicks, ReleaseOnlyRedrawsBothWindows) {
     const int buttons[] = {GLUT_LEFT_BUTTON, GLUT_MIDDLE_BUTTON, GLUT_RIGHT_BUTTON};
     for (int button : buttons) {
         SCOPED_TRACE(::testing::Message() << "button " << button);
-        resetDisplayCounts();
+        resetRedisplayRequests();
         input->mouse(button, GLUT_UP, 200, 200);
         serveRedisplays();
         EXPECT_TRUE(points.empty());
         EXPECT_EQ(scene->hull->vertexMap.size(), 0u);
-        EXPECT_EQ(displayCounts().input, 1);
-        EXPECT_EQ(displayCounts().output, 1);
+        EXPECT_EQ(redisplayRequests().input, 1);
+        EXPECT_EQ(redisplayRequests().output, 1);
     }
 }
 
@@ -135,7 +135,7 @@ TEST_F(InputWindowClicks, ClickAfterAReshapeToZeroSizeAddsNothing) {
                      << c.width << " x " << c.height << ", click (" << c.x << ", " << c.y << ")");
         input->reshape(c.width, c.height);
         serveRedisplays();
-        resetDisplayCounts();
+        resetRedisplayRequests();
         const std::size_t verticesBefore = scene->triangulation->vertexMap.size();
 
         input->mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, c.x, c.y);
@@ -143,8 +143,8 @@ TEST_F(InputWindowClicks, ClickAfterAReshapeToZeroSizeAddsNothing) {
 
         EXPECT_TRUE(points.empty());
         EXPECT_EQ(scene->triangulation->vertexMap.size(), verticesBefore);
-        EXPECT_EQ(displayCounts().input, 0);
-        EXPECT_EQ(displayCounts().output, 0);
+        EXPECT_EQ(redisplayRequests().input, 0);
+        EXPECT_EQ(redisplayRequests().output, 0);
     }
     // The window works again once it has a size.
     input->reshape(400, 400);
@@ -181,7 +181,7 @@ TEST_F(InputWindowKeys, KeyTable) {
             const InputFlags before = flagsOf(*input);
             const OutputWindow outputBefore = *output;
             serveRedisplays();
-            resetDisplayCounts();
+            resetRedisplayRequests();
 
             input->keyboard(c.key, 10, 10);
             serveRedisplays();
@@ -192,8 +192,8 @@ TEST_F(InputWindowKeys, KeyTable) {
                       before.showCircumcircles != c.toggled.showCircumcircles);
             EXPECT_EQ(after.showVoronoi, before.showVoronoi != c.toggled.showVoronoi);
             EXPECT_EQ(after.showGrid, before.showGrid != c.toggled.showGrid);
-            EXPECT_EQ(displayCounts().input, c.redrawsSelf ? 1 : 0);
-            EXPECT_EQ(displayCounts().output, 0);
+            EXPECT_EQ(redisplayRequests().input, c.redrawsSelf ? 1 : 0);
+            EXPECT_EQ(redisplayRequests().output, 0);
             // The output window's flags and the model are untouched.
             EXPECT_EQ(output->showDelaunay, outputBefore.showDelaunay);
             EXPECT_EQ(output->showHull, outputBefore.showHull);
@@ -213,7 +213,7 @@ TEST_F(InputWindowKeys, CapitalREmptiesSceneAndListButKeepsFlags) {
     const InputFlags flags = flagsOf(*input);
     scene->paraboloid->changeSlope(0.5);
     serveRedisplays();
-    resetDisplayCounts();
+    resetRedisplayRequests();
 
     input->keyboard('R', 0, 0);
     serveRedisplays();
@@ -224,8 +224,8 @@ TEST_F(InputWindowKeys, CapitalREmptiesSceneAndListButKeepsFlags) {
     EXPECT_TRUE(scene->voronoi.empty());
     EXPECT_EQ(scene->paraboloid->slope, 1.0);
     EXPECT_EQ(flagsOf(*input), flags);
-    EXPECT_EQ(displayCounts().input, 1);
-    EXPECT_EQ(displayCounts().output, 1);
+    EXPECT_EQ(redisplayRequests().input, 1);
+    EXPECT_EQ(redisplayRequests().output, 1);
 
     // The next click is the first point of a fresh scene.
     input->mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 200, 200);
@@ -237,14 +237,14 @@ TEST_F(InputWindowKeys, MotionOfEitherKindChangesNothing) {
     clickLattice(3);
     const InputFlags flags = flagsOf(*input);
     serveRedisplays();
-    resetDisplayCounts();
+    resetRedisplayRequests();
     input->motion(30, 40);
     input->passiveMotion(300, 20);
     serveRedisplays();
     EXPECT_EQ(points.size(), 3u);
     EXPECT_EQ(flagsOf(*input), flags);
-    EXPECT_EQ(displayCounts().input, 0);
-    EXPECT_EQ(displayCounts().output, 0);
+    EXPECT_EQ(redisplayRequests().input, 0);
+    EXPECT_EQ(redisplayRequests().output, 0);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class OutputKeys : public AppWindows {
         clickLattice(placedPoints);
         ASSERT_TRUE(scene->hull->valid);
         serveRedisplays();
-        resetDisplayCounts();
+        resetRedisplayRequests();
     }
 };
 
@@ -58,14 +58,14 @@ TEST_F(OutputKeys, ToggleKeysFlipOneFlagAndRedrawOnlyThisWindow) {
             if (c.flag >= 0) {
                 expected[c.flag] = !expected[c.flag];
             }
-            resetDisplayCounts();
+            resetRedisplayRequests();
 
             output->keyboard(c.key, 5, 5);
             serveRedisplays();
 
             EXPECT_EQ(flagsOf(*output), expected);
-            EXPECT_EQ(displayCounts().output, c.flag >= 0 ? 1 : 0);
-            EXPECT_EQ(displayCounts().input, 0);
+            EXPECT_EQ(redisplayRequests().output, c.flag >= 0 ? 1 : 0);
+            EXPECT_EQ(redisplayRequests().input, 0);
             EXPECT_EQ(liftedVertexIds(), lifted);
             EXPECT_EQ(scene->paraboloid->slope, 1.0);
             EXPECT_EQ(input->showVoronoi, inputVoronoi);
@@ -83,17 +83,17 @@ TEST_F(OutputKeys, PlusAndMinusChangeTheSlopeAndRelift) {
     EXPECT_EQ(liftedAfterPlus.size(), liftedBefore.size());
     EXPECT_GT(liftedAfterPlus.front(), liftedBefore.back());
     EXPECT_TRUE(scene->hull->valid);
-    EXPECT_EQ(displayCounts().output, 1);
-    EXPECT_EQ(displayCounts().input, 0);
+    EXPECT_EQ(redisplayRequests().output, 1);
+    EXPECT_EQ(redisplayRequests().input, 0);
 
-    resetDisplayCounts();
+    resetRedisplayRequests();
     output->keyboard('-', 0, 0);
     output->keyboard('-', 0, 0);
     serveRedisplays();
     EXPECT_NEAR(scene->paraboloid->slope, 0.9, 1e-12);
     EXPECT_GT(liftedVertexIds().front(), liftedAfterPlus.back());
-    EXPECT_EQ(displayCounts().output, 1);
-    EXPECT_EQ(displayCounts().input, 0);
+    EXPECT_EQ(redisplayRequests().output, 2);
+    EXPECT_EQ(redisplayRequests().input, 0);
     EXPECT_EQ(points.size(), static_cast<std::size_t>(placedPoints));
 }
 
@@ -108,7 +108,7 @@ TEST_F(OutputKeys, MinusAtTheLowestSlopeStillRelifts) {
     ASSERT_LT(lowest, 0.2);
     const auto liftedBefore = liftedVertexIds();
     serveRedisplays();
-    resetDisplayCounts();
+    resetRedisplayRequests();
 
     output->keyboard('-', 0, 0);
     serveRedisplays();
@@ -118,7 +118,7 @@ TEST_F(OutputKeys, MinusAtTheLowestSlopeStillRelifts) {
     ASSERT_EQ(liftedAfter.size(), liftedBefore.size());
     EXPECT_GT(liftedAfter.front(), liftedBefore.back());  // a new hull of fresh lifts
     EXPECT_TRUE(scene->hull->valid);
-    EXPECT_EQ(displayCounts().output, 1);
+    EXPECT_EQ(redisplayRequests().output, 1);
 }
 
 struct ArrowCase {
@@ -135,7 +135,7 @@ TEST_F(OutputKeys, ArrowKeysMoveTheApexByAQuarterAndRelift) {
     for (const ArrowCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << "special key " << c.key);
         const auto liftedBefore = liftedVertexIds();
-        resetDisplayCounts();
+        resetRedisplayRequests();
 
         output->specialKey(c.key, 0, 0);
         serveRedisplays();
@@ -148,8 +148,8 @@ TEST_F(OutputKeys, ArrowKeysMoveTheApexByAQuarterAndRelift) {
             const Vertex* lifted = entry.second;
             EXPECT_DOUBLE_EQ(lifted->z(), scene->paraboloid->heightAt(lifted->x(), lifted->y()));
         }
-        EXPECT_EQ(displayCounts().output, 1);
-        EXPECT_EQ(displayCounts().input, 0);
+        EXPECT_EQ(redisplayRequests().output, 1);
+        EXPECT_EQ(redisplayRequests().input, 0);
     }
 }
 
@@ -159,13 +159,13 @@ TEST_F(OutputKeys, OtherSpecialKeysDoNothing) {
     const auto lifted = liftedVertexIds();
     for (int key : keys) {
         SCOPED_TRACE(::testing::Message() << "special key " << key);
-        resetDisplayCounts();
+        resetRedisplayRequests();
         output->specialKey(key, 0, 0);
         serveRedisplays();
         EXPECT_EQ(scene->paraboloid->centerX, 0.0);
         EXPECT_EQ(scene->paraboloid->centerY, 0.0);
         EXPECT_EQ(liftedVertexIds(), lifted);
-        EXPECT_EQ(displayCounts().output, 0);
+        EXPECT_EQ(redisplayRequests().output, 0);
     }
 }
 
@@ -181,7 +181,7 @@ TEST_F(OutputKeys, SmallRRestoresTheParaboloidOnly) {
     const std::size_t triangles = scene->triangulation->faceMap.size();
     const auto liftedBefore = liftedVertexIds();
     serveRedisplays();
-    resetDisplayCounts();
+    resetRedisplayRequests();
 
     output->keyboard('r', 0, 0);
     serveRedisplays();
@@ -194,8 +194,8 @@ TEST_F(OutputKeys, SmallRRestoresTheParaboloidOnly) {
     EXPECT_EQ(points.size(), static_cast<std::size_t>(placedPoints));
     EXPECT_EQ(scene->triangulation->faceMap.size(), triangles);
     EXPECT_EQ(flagsOf(*output), flags);
-    EXPECT_EQ(displayCounts().output, 1);
-    EXPECT_EQ(displayCounts().input, 0);
+    EXPECT_EQ(redisplayRequests().output, 1);
+    EXPECT_EQ(redisplayRequests().input, 0);
 }
 
 TEST_F(OutputKeys, CapitalREmptiesEverythingKeepsFlagsAndRedrawsBoth) {
@@ -205,7 +205,7 @@ TEST_F(OutputKeys, CapitalREmptiesEverythingKeepsFlagsAndRedrawsBoth) {
     const OutputFlags flags = flagsOf(*output);
     output->azimuth = 100.0;
     serveRedisplays();
-    resetDisplayCounts();
+    resetRedisplayRequests();
 
     output->keyboard('R', 0, 0);
     serveRedisplays();
@@ -217,8 +217,8 @@ TEST_F(OutputKeys, CapitalREmptiesEverythingKeepsFlagsAndRedrawsBoth) {
     EXPECT_EQ(scene->paraboloid->slope, 1.0);
     EXPECT_EQ(flagsOf(*output), flags);
     EXPECT_EQ(output->azimuth, 100.0);
-    EXPECT_EQ(displayCounts().output, 1);
-    EXPECT_EQ(displayCounts().input, 1);
+    EXPECT_EQ(redisplayRequests().output, 1);
+    EXPECT_EQ(redisplayRequests().input, 1);
 }
 
 }  // namespace

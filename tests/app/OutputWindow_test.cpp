@@ -182,7 +182,7 @@ TEST_P(Drag, MovesTheCameraWithinItsLimits) {
     output->mouse(c.button, GLUT_DOWN, 200, 200);
     advance(10);
     serveRedisplays();
-    resetDisplayCounts();
+    resetRedisplayRequests();
 
     output->motion(200 + c.dx, 200 + c.dy);
     serveRedisplays();
@@ -192,8 +192,8 @@ TEST_P(Drag, MovesTheCameraWithinItsLimits) {
     EXPECT_DOUBLE_EQ(output->zoom, c.zoom);
     EXPECT_EQ(output->lastMouseX, 200 + c.dx);
     EXPECT_EQ(output->lastMouseY, 200 + c.dy);
-    EXPECT_EQ(displayCounts().output, 1);
-    EXPECT_EQ(displayCounts().input, 0);
+    EXPECT_EQ(redisplayRequests().output, 1);
+    EXPECT_EQ(redisplayRequests().input, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Drag, ::testing::ValuesIn(dragCases), CaseNamer());
@@ -217,20 +217,20 @@ TEST_F(OutputCamera, LeftButtonWinsWhenBothAreHeld) {
 TEST_F(OutputCamera, FirstTickOnlyRecordsTheTime) {
     output->spinVelocity = 50.0;
     serveRedisplays();
-    resetDisplayCounts();
+    resetRedisplayRequests();
     output->spinTick();
     serveRedisplays();
     EXPECT_TRUE(output->tickStarted);
     EXPECT_EQ(output->lastTick, static_cast<double>(startTime));
     EXPECT_DOUBLE_EQ(output->azimuth, 45.0);
     EXPECT_EQ(output->spinVelocity, 50.0);
-    EXPECT_EQ(displayCounts().output, 0);
+    EXPECT_EQ(redisplayRequests().output, 0);
 
     tick(30);
     serveRedisplays();
     EXPECT_DOUBLE_EQ(output->azimuth, 46.5);
     EXPECT_EQ(output->lastTick, static_cast<double>(startTime + 30));
-    EXPECT_EQ(displayCounts().output, 1);
+    EXPECT_EQ(redisplayRequests().output, 1);
 }
 
 TEST_F(OutputCamera, LateTickTurnsByTheElapsedTime) {
@@ -297,11 +297,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpinDecay, ::testing::ValuesIn(decayCases), Case
 TEST_F(OutputCamera, StoppedSpinNeitherTurnsNorRedraws) {
     startTicks();
     serveRedisplays();
-    resetDisplayCounts();
+    resetRedisplayRequests();
     tick(30);
     serveRedisplays();
     EXPECT_DOUBLE_EQ(output->azimuth, 45.0);
-    EXPECT_EQ(displayCounts().output, 0);
+    EXPECT_EQ(redisplayRequests().output, 0);
 }
 
 TEST_F(OutputCamera, LeftPressStopsASpinAtOnce) {

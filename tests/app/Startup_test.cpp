@@ -125,7 +125,7 @@ TEST_F(Startup, ReshapeKeepsACentredSquareViewport) {
                                               << " window " << c.width << " x " << c.height);
             // Another window is current: reshape must make its own current.
             glutSetWindow(window == input ? output->windowId : input->windowId);
-            resetDisplayCounts();
+            resetRedisplayRequests();
 
             window->reshape(c.width, c.height);
             EXPECT_EQ(glutGetWindow(), window->windowId);
@@ -139,8 +139,8 @@ TEST_F(Startup, ReshapeKeepsACentredSquareViewport) {
             for (int i = 0; i < 4; ++i) {
                 EXPECT_EQ(viewport[i], c.viewport[i]) << "viewport component " << i;
             }
-            EXPECT_EQ(displayCounts().input, window == input ? 1 : 0);
-            EXPECT_EQ(displayCounts().output, window == output ? 1 : 0);
+            EXPECT_EQ(redisplayRequests().input, window == input ? 1 : 0);
+            EXPECT_EQ(redisplayRequests().output, window == output ? 1 : 0);
         }
     }
 }

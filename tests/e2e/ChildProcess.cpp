@@ -77,7 +77,14 @@ ChildProcess::ChildProcess(const std::string& program, const Options& options) {
     }
     pid_t parent = getpid();
     pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    if (pid_ < 0) {
+        int forkError = errno;
+        if (needsPipe) {
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        }
+        throw std::runtime_error(std::string("fork: ") + std::strerror(forkError));
+    }
     if (pid_ == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(127);  // the test died before the line above ran

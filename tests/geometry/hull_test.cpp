@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <random>
 #include <set>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -190,18 +190,33 @@ TEST_P(RandomLatticeHull, IsTheConvexHullAfterEveryInsertion) {
     EXPECT_EQ(hull.faceMap.size(), 2 * points.size() - 4);
 }
 
+std::string patternName(const ::testing::TestParamInfo<RandomCase>& info) {
+    static const char* const names[] = {"scatter", "row", "column", "diagonal", "cluster"};
+    return std::string(names[static_cast<int>(info.param.pattern)]) + "Seed" +
+           std::to_string(info.param.seed);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Seeds, RandomLatticeHull,
+    Scattered, RandomLatticeHull,
     ::testing::Values(RandomCase{1, Pattern::scatter, unitSurface, 80},
                       RandomCase{2, Pattern::scatter, {0.1, 0.0, 0.0, 1.0}, 80},
                       RandomCase{3, Pattern::scatter, {6.0, 1.5, -0.5, 1.0}, 80},
-                      RandomCase{4, Pattern::row, unitSurface, 30},
+                      RandomCase{9, Pattern::cluster, {0.1, 0.0, 0.0, 1.0}, 40},
+                      RandomCase{10, Pattern::cluster, unitSurface, 40}),
+    patternName);
+
+// Clicks along one row, column or diagonal of the lattice lift onto a few vertical planes: many
+// faces share a plane, points arrive in the plane of a face, and horizon vertices line up as
+// seen from the new point. On the flattest paraboloid the hull is also thin enough that its
+// centroid lies within the tolerance of some face planes.
+INSTANTIATE_TEST_SUITE_P(
+    ClicksInALine, RandomLatticeHull,
+    ::testing::Values(RandomCase{4, Pattern::row, unitSurface, 30},
                       RandomCase{5, Pattern::row, {0.1, 0.0, 0.0, 1.0}, 30},
                       RandomCase{6, Pattern::column, {0.1, -2.0, 1.0, 1.0}, 30},
                       RandomCase{7, Pattern::diagonal, unitSurface, 30},
-                      RandomCase{8, Pattern::diagonal, {0.1, 0.0, 0.0, 1.0}, 30},
-                      RandomCase{9, Pattern::cluster, {0.1, 0.0, 0.0, 1.0}, 40},
-                      RandomCase{10, Pattern::cluster, unitSurface, 40}));
+                      RandomCase{8, Pattern::diagonal, {0.1, 0.0, 0.0, 1.0}, 30}),
+    patternName);
 
 // The points (-0.5, -0.5), (0.5, -0.5), (0.5, 0.5) and (-0.5, 0.5) lie on one circle and lift
 // exactly, without rounding, onto one plane: the top face over the first three.
@@ -291,21 +306,47 @@ const CocircularCase cocircularCases[] = {
     {"square then a centre point", join(square, {{200, 200}, {20, 380}, {390, 210}})},
     {"square then points outside", join(square, {{380, 30}, {10, 200}, {200, 395}, {205, 5}})},
     {"jittered rectangle then more",
-     {{50, 120, 1, 0}, {330, 120, -1, 0}, {330, 260, -1, 1}, {50, 260, 1, 1}, {190, 190},
-      {360, 360, 1, -1}, {10, 10}}},
-    {"thin rectangle along a row", {{20, 200}, {380, 200}, {380, 215}, {20, 215}, {200, 100},
-                                    {200, 300}, {100, 207}}},
+     {{50, 120, 1, 0},
+      {330, 120, -1, 0},
+      {330, 260, -1, 1},
+      {50, 260, 1, 1},
+      {190, 190},
+      {360, 360, 1, -1},
+      {10, 10}}},
+    {"thin rectangle along a row",
+     {{20, 200}, {380, 200}, {380, 215}, {20, 215}, {200, 100}, {200, 300}, {100, 207}}},
     {"second rectangle on the same circle",
      join(square, {{340, 220}, {60, 220}, {60, 180}, {340, 180}, {200, 200}, {390, 390}})},
-    {"all three rectangles of the circle, then the centre",
-     join(square, {{340, 220}, {60, 180}, {220, 340}, {180, 60}, {340, 180}, {60, 220},
-                   {220, 60}, {180, 340}, {200, 200}})},
+    {"all three rectangles of the circle, then the centre", join(square, {{340, 220},
+                                                                          {60, 180},
+                                                                          {220, 340},
+                                                                          {180, 60},
+                                                                          {340, 180},
+                                                                          {60, 220},
+                                                                          {220, 60},
+                                                                          {180, 340},
+                                                                          {200, 200}})},
     {"off-circle point, then points on the circle (coplanar with faces)",
      join(square, {{200, 170}, {340, 220}, {220, 340}, {60, 180}, {180, 60}})},
-    {"concentric squares", join(square, {{50, 50}, {350, 50}, {350, 350}, {50, 350}, {200, 200},
-                                         {150, 150}, {250, 150}, {250, 250}, {150, 250}})},
-    {"two squares side by side", {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {200, 0}, {300, 0},
-                                  {300, 100}, {200, 100}, {150, 300}}},
+    {"concentric squares", join(square, {{50, 50},
+                                         {350, 50},
+                                         {350, 350},
+                                         {50, 350},
+                                         {200, 200},
+                                         {150, 150},
+                                         {250, 150},
+                                         {250, 250},
+                                         {150, 250}})},
+    {"two squares side by side",
+     {{0, 0},
+      {100, 0},
+      {100, 100},
+      {0, 100},
+      {200, 0},
+      {300, 0},
+      {300, 100},
+      {200, 100},
+      {150, 300}}},
 };
 
 // The lifts of `points`, newest first when `newestFirst`, into a cleared hull, checking after
@@ -318,8 +359,8 @@ void insertChecking(ConvexHull& hull, const std::vector<LatticePoint>& points, b
     for (const LatticePoint& p : order) {
         hull.insert(lift(p.x(), p.y(), surface));
         placed.push_back(p);
-        SCOPED_TRACE(::testing::Message() << placed.size() << " points, last at pixel ("
-                                          << p.pixelX << ", " << p.pixelY << ")");
+        SCOPED_TRACE(::testing::Message() << placed.size() << " points, last at pixel (" << p.pixelX
+                                          << ", " << p.pixelY << ")");
         if (placed.size() < 4) continue;
         if (allCocircular(placed)) {
             // All in one plane: the four flat faces built at the fourth point stay.
@@ -339,9 +380,9 @@ TEST_P(CocircularClicks, LaterPointsNoLongerLeaveTheHullOpen) {
 }
 
 // Relifting empties the hull and inserts fresh lifts newest first, on a changed paraboloid.
-TEST_P(CocircularClicks, RelifterdHullIsClosedOnEveryParaboloid) {
-    const Surface surfaces[] = {{0.1, 0.0, 0.0, 1.0}, {2.5, 0.0, 0.0, 1.0}, {1.0, 0.7, -0.3, 1.0},
-                                {0.1, -3.0, 2.0, 1.0}};
+TEST_P(CocircularClicks, RelitHullIsClosedOnEveryParaboloid) {
+    const Surface surfaces[] = {
+        {0.1, 0.0, 0.0, 1.0}, {2.5, 0.0, 0.0, 1.0}, {1.0, 0.7, -0.3, 1.0}, {0.1, -3.0, 2.0, 1.0}};
     ConvexHull hull;
     insertChecking(hull, GetParam().points, false, unitSurface);
     for (const Surface& surface : surfaces) {

@@ -442,6 +442,61 @@ INSTANTIATE_TEST_SUITE_P(Triangles, NoFarCorner,
                              return info.param.name;
                          });
 
+// A split whose outer neighbour is flat finds no far corner to re-point, so that corner keeps
+// recording the split triangle. The triangle must then stay alive until the triangulation goes,
+// or the record dangles. Built by hand: the triangle below a-b is split, and across a-b lies the
+// flat triangle a-m-b under the two triangles on m.
+//
+//              c
+//            /   \ .
+//          a --m-- b      (a-m-b is a flat triangle)
+//            \   /
+//              d
+TEST(TriangulationInsert, SplitTriangleStillRecordedByAFlatNeighboursCornerIsKeptAlive) {
+    DelaunayTriangulation t;
+    for (auto& entry : t.faceMap) delete entry.second;
+    t.faceMap.clear();
+    for (auto& entry : t.vertexMap) {
+        entry.second->incidentFaces.clear();
+        entry.second->oppositeFaces.clear();
+    }
+    Vertex* a = newPoint(-1, 0);
+    Vertex* b = newPoint(1, 0);
+    Vertex* m = newPoint(0, 0);
+    Vertex* c = newPoint(0, 1);
+    Vertex* d = newPoint(0, -1);
+    for (Vertex* w : {a, b, m, c, d}) t.vertexMap.emplace(w->id, w);
+    auto* lower = new DelaunayFace(a, b, d);  // the oldest, so the walk finds it first
+    auto* flat = new DelaunayFace(a, m, b);
+    auto* upperLeft = new DelaunayFace(a, m, c);
+    auto* upperRight = new DelaunayFace(m, b, c);
+    Face* outer = t.outerFace;
+    const struct {
+        DelaunayFace* face;
+        Vertex* corner;
+        Face* across;
+    } records[] = {{lower, a, outer},          {lower, b, outer},          {lower, d, flat},
+                   {flat, a, upperRight},      {flat, m, lower},           {flat, b, upperLeft},
+                   {upperLeft, a, upperRight}, {upperLeft, m, outer},      {upperLeft, c, flat},
+                   {upperRight, m, outer},     {upperRight, b, upperLeft}, {upperRight, c, flat}};
+    for (const auto& record : records) {
+        t.faceMap.emplace(record.face->id, record.face);
+        record.corner->incidentFaces.insert(record.face);
+        record.corner->oppositeFaces.emplace(record.face->id, record.across);
+    }
+
+    ASSERT_TRUE(t.insert(newPoint(0.0, -0.5)));
+    EXPECT_EQ(t.faceMap.count(lower->id), 0u);
+    EXPECT_EQ(t.faceMap.count(flat->id), 1u);  // no far corner: left unflipped
+    ASSERT_EQ(t.retiredFaces.size(), 1u);
+    EXPECT_EQ(t.retiredFaces[0], lower);
+    // m still records the split triangle across a-b; the record must point at live memory.
+    const Face* recorded = m->oppositeFaces.at(flat->id);
+    EXPECT_EQ(recorded, lower);
+    EXPECT_FALSE(recorded->isOuter);
+    EXPECT_EQ(recorded->vertexCount, 3);
+}
+
 TEST(TriangulationLegalize, SuperTriangleEdgeReturnsAtOnce) {
     DelaunayTriangulation t;
     Vertex* v = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,6 +82,8 @@ struct LayerCase {
     const char* name;
     bool grid, delaunay, circles, voronoi;
 };
+
+void PrintTo(const LayerCase& c, std::ostream* os) { *os << c.name; }
 
 class InputLayerTest : public InputViewTest, public ::testing::WithParamInterface<LayerCase> {};
 
@@ -209,6 +212,8 @@ struct ProbeCase {
     double x, y;  // a point on the overlay, view units
     int r, g, b;
 };
+
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
 
 class InputOverlayPixelTest : public InputViewTest,
                               public ::testing::WithParamInterface<ProbeCase> {};

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <ostream>
 #include <random>
 #include <utility>
 #include <vector>
@@ -47,6 +48,8 @@ struct CircleCase {
     double centerX, centerY, z, radius;
 };
 
+void PrintTo(const CircleCase& c, std::ostream* os) { *os << c.name; }
+
 class CircleTest : public OverlayTest, public ::testing::WithParamInterface<CircleCase> {};
 
 TEST_P(CircleTest, IsOneClosedLoopOfFiftyCornersOnTheCircle) {
@@ -77,7 +80,9 @@ TEST_P(CircleTest, IsOneClosedLoopOfFiftyCornersOnTheCircle) {
             EXPECT_TRUE(sameColor(records[i].vertices[end], 0.25f, 0.5f, 0.75f));
         }
     }
-    if (c.radius > 0.0) EXPECT_EQ(polylines(records).size(), 1u);
+    if (c.radius > 0.0) {
+        EXPECT_EQ(polylines(records).size(), 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Circles, CircleTest,

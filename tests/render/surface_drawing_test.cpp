@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <ostream>
 #include <random>
 #include <set>
 #include <utility>
@@ -92,6 +93,8 @@ struct MeshCase {
     double slopeChange;
     double moveX, moveY;
 };
+
+void PrintTo(const MeshCase& c, std::ostream* os) { *os << c.name; }
 
 class ParaboloidMeshTest : public SurfaceTest, public ::testing::WithParamInterface<MeshCase> {};
 
@@ -263,6 +266,8 @@ struct UpperTestCase {
     bool orangeExpected;
 };
 
+void PrintTo(const UpperTestCase& c, std::ostream* os) { *os << c.name; }
+
 class HullColorTest : public SurfaceTest, public ::testing::WithParamInterface<UpperTestCase> {};
 
 TEST_P(HullColorTest, UpperFaceTestIsStrict) {
@@ -388,6 +393,8 @@ struct InvalidHullCase {
     int points;
     bool clearFlagOnFullHull;
 };
+
+void PrintTo(const InvalidHullCase& c, std::ostream* os) { *os << c.name; }
 
 class InvalidHullTest : public SurfaceTest,
                         public ::testing::WithParamInterface<InvalidHullCase> {};

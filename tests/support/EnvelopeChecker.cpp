@@ -31,8 +31,8 @@ bool hasCorner(const Geometry::Face* f, const Vertex* v) {
 
 }  // namespace
 
-void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, double cx,
-                                   double cy, double& centreX, double& centreY) {
+void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, double cx, double cy,
+                                   double& centreX, double& centreY) {
     const double d = 2.0 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
     const double a2 = ax * ax + ay * ay;
     const double b2 = bx * bx + by * by;
@@ -63,7 +63,8 @@ void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, d
                          surface.offset;
         const double plane[4] = {t0, t1, -1.0, h - x * t0 - y * t1};
         for (int i = 0; i < 4; ++i) {
-            if (std::fabs(face->normal[i] - plane[i]) > relativeTolerance * (1.0 + std::fabs(plane[i]))) {
+            if (std::fabs(face->normal[i] - plane[i]) >
+                relativeTolerance * (1.0 + std::fabs(plane[i]))) {
                 return ::testing::AssertionFailure()
                        << "envelope face " << face->id << " does not carry the tangent plane of "
                        << "vertex " << v->id;
@@ -120,21 +121,20 @@ void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, d
         for (const Vertex* w : neighbours) {
             std::vector<bool> sides;
             for (const Geometry::Face* f : v->incidentFaces) {
-                if (hasCorner(f, w)) sides.push_back(isUpper(static_cast<const Geometry::HullFace*>(f)));
+                if (hasCorner(f, w))
+                    sides.push_back(isUpper(static_cast<const Geometry::HullFace*>(f)));
             }
             if (sides.size() == 2 && sides[0] != sides[1]) ++mixedEdges;
         }
         std::size_t farPoints = 0;
         for (bool u : used) farPoints += u ? 0 : 1;
         if (farPoints != mixedEdges) {
-            return ::testing::AssertionFailure()
-                   << "vertex " << v->id << " has " << farPoints << " far points, expected "
-                   << mixedEdges;
+            return ::testing::AssertionFailure() << "vertex " << v->id << " has " << farPoints
+                                                 << " far points, expected " << mixedEdges;
         }
         if (corners.size() < 3) {
-            return ::testing::AssertionFailure()
-                   << "envelope face of vertex " << v->id << " has " << corners.size()
-                   << " corners";
+            return ::testing::AssertionFailure() << "envelope face of vertex " << v->id << " has "
+                                                 << corners.size() << " corners";
         }
 
         // Clockwise seen from above: no counterclockwise turn, negative area.

@@ -31,7 +31,7 @@ struct EnvelopeSurface {
 // - the corners run clockwise seen from above (every turn clockwise or straight, negative
 //   area).
 class EnvelopeChecker {
-public:
+  public:
     static ::testing::AssertionResult check(const ConvexHull& hull,
                                             const std::list<Geometry::HullFace*>& envelope,
                                             const EnvelopeSurface& surface);

@@ -31,8 +31,8 @@ Vec3 position(const Vertex* v) { return {v->coords[0], v->coords[1], v->coords[2
 
 ::testing::AssertionResult HullChecker::check(const ConvexHull& hull) {
     const std::size_t k = hull.vertexMap.size();
-    if (!hull.valid) return ::testing::AssertionFailure() << "hull not valid with " << k
-                                                          << " vertices";
+    if (!hull.valid)
+        return ::testing::AssertionFailure() << "hull not valid with " << k << " vertices";
     if (k < 4 || hull.faceMap.size() != 2 * k - 4) {
         return ::testing::AssertionFailure()
                << hull.faceMap.size() << " faces for " << k << " vertices, expected " << 2 * k - 4;
@@ -92,9 +92,9 @@ Vec3 position(const Vertex* v) { return {v->coords[0], v->coords[1], v->coords[2
             return ::testing::AssertionFailure() << "vertex " << v->id << " is on no face";
         }
         if (v->incidentFaces != expectedIncident[v]) {
-            return ::testing::AssertionFailure() << "vertex " << v->id << " incident set has "
-                                                 << v->incidentFaces.size() << " faces, expected "
-                                                 << expectedIncident[v].size();
+            return ::testing::AssertionFailure()
+                   << "vertex " << v->id << " incident set has " << v->incidentFaces.size()
+                   << " faces, expected " << expectedIncident[v].size();
         }
     }
 

@@ -19,6 +19,6 @@
 //   normals point out, not in).
 // Fails with a message naming the first face or vertex at fault.
 class HullChecker {
-public:
+  public:
     static ::testing::AssertionResult check(const ConvexHull& hull);
 };
