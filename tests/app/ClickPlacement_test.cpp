@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <set>
 
@@ -40,6 +41,9 @@ struct NearPointCase {
     double placedY;
     bool added;
 };
+
+// Failure messages and test listings show the case by its description.
+void PrintTo(const NearPointCase& c, std::ostream* out) { *out << c.name; }
 
 // The candidate lands exactly on (0, 0): centre pixel, no jitter.
 const NearPointCase nearPointCases[] = {

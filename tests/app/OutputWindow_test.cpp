@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 #include "app/InputWindow.h"
@@ -65,6 +66,9 @@ struct FlickCase {
     unsigned dt;  // milliseconds per motion
     double spin;  // degrees per second after the release
 };
+
+// Failure messages and test listings show the case by its description.
+void PrintTo(const FlickCase& c, std::ostream* out) { *out << c.name; }
 
 // A sample is 100 dx / dt; the release divides the ring's sum by the number of samples.
 const FlickCase flickCases[] = {
@@ -161,6 +165,9 @@ struct DragCase {
     double zoom;
 };
 
+// Failure messages and test listings show the case by its description.
+void PrintTo(const DragCase& c, std::ostream* out) { *out << c.name; }
+
 const DragCase dragCases[] = {
     {"azimuth wraps past 360", GLUT_LEFT_BUTTON, 359.5, 2, 0, 0.5, 45.0, 3.0},
     {"azimuth wraps below 0", GLUT_LEFT_BUTTON, 0.5, -2, 0, 359.5, 45.0, 3.0},
@@ -256,6 +263,9 @@ struct DecayCase {
     double settledLow;  // magnitude bounds after many ticks
     double settledHigh;
 };
+
+// Failure messages and test listings show the case by its description.
+void PrintTo(const DecayCase& c, std::ostream* out) { *out << c.name; }
 
 const DecayCase decayCases[] = {
     {"fast spin settles at or below 100", 200.0, 95.0, 100.0},

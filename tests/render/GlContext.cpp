@@ -2,22 +2,13 @@
 
 namespace {
 
-// One connection for the whole test program, closed at exit: opening and closing a connection
-// per test makes the X server refuse connections now and then.
-class SharedDisplay {
-  public:
-    SharedDisplay() : display(XOpenDisplay(nullptr)) {}
-    ~SharedDisplay() {
-        if (display != nullptr) XCloseDisplay(display);
-    }
-    SharedDisplay(const SharedDisplay&) = delete;
-    SharedDisplay& operator=(const SharedDisplay&) = delete;
-    Display* const display;
-};
-
+// One connection for the whole test program: opening and closing a connection per test makes
+// the X server refuse connections now and then. It is never closed: closing it unloads Mesa's
+// driver, after which LeakSanitizer can no longer attribute the driver's own leftovers to the
+// driver library (and so to its suppression); the process ends soon after anyway.
 Display* sharedDisplay() {
-    static SharedDisplay shared;
-    return shared.display;
+    static Display* const display = XOpenDisplay(nullptr);
+    return display;
 }
 
 }  // namespace

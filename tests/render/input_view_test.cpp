@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -182,6 +183,17 @@ TEST_F(InputViewTest, MarkersAreRedSquaresOfFourPixels) {
         EXPECT_TRUE(image.is(left - 1, bottom, 0, 0, 0));
         EXPECT_TRUE(image.is(left + 4, bottom + 3, 0, 0, 0));
     }
+}
+
+TEST_F(InputViewTest, NonFinitePointGetsNoMarker) {
+    TestScene t;
+    t.add(0.25, 0.25);
+    t.points.pushFront({std::numeric_limits<double>::quiet_NaN(), 0.5});
+    t.points.pushFront({0.5, std::numeric_limits<double>::infinity()});
+    glViewport(0, 0, viewSize, viewSize);
+    const auto records = captureFeedback(
+        [&] { drawInputView(t.scene, t.points, only(false, false, false, false)); });
+    EXPECT_EQ(records.size(), 2u + 2u) << "the background and one marker";
 }
 
 // The clear comes before the white clear colour is set: the margins beside the square show

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -303,6 +304,20 @@ TEST_P(OutputMarkerTest, MarkersSitOnTheTangentPlaneOfTheDefaultSurface) {
         EXPECT_NEAR(top.z, t.scene.paraboloid->heightAt(x, y) - 0.005, tolerance);
         ++at;
     }
+}
+
+TEST_F(OutputViewTest, NonFinitePointGetsNoMarkerNorLine) {
+    TestScene t;
+    t.add(0.25, 0.25);
+    t.points.pushFront({std::numeric_limits<double>::quiet_NaN(), 0.5});
+    OutputViewState state = bare();
+    state.showProjectionLines = true;
+    glViewport(0, 0, viewSize, viewSize);
+    const auto records = captureFeedback([&] { drawOutputView(t.scene, t.points, state); });
+    // One point's four marker squares (two triangles each) and its line, then the mask's
+    // square (two triangles), which reaches feedback although it draws no pixel.
+    EXPECT_EQ(records.size(), 4u * 2u + 1u + 2u);
+    EXPECT_EQ(countKind(records, FeedbackRecord::Line), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputView, OutputMarkerTest,

@@ -112,6 +112,7 @@ TEST_P(ParaboloidMeshTest, TwoHundredStripsTileTheSquareAtTheSurfaceHeight) {
     ASSERT_FALSE(records.empty());
 
     std::map<int, double> columnArea;
+    std::map<int, std::set<std::pair<int, int>>> stripVertices;  // by column
     std::set<std::pair<int, int>> lattice;
     std::size_t vertexCount = 0;
     int wrongHeight = 0;
@@ -136,12 +137,19 @@ TEST_P(ParaboloidMeshTest, TwoHundredStripsTileTheSquareAtTheSurfaceHeight) {
         }
         ASSERT_EQ(maxColumn - minColumn, 1) << "a polygon spans exactly one column";
         columnArea[minColumn] += std::fabs(area) / 2.0;
+        for (const FeedbackVertex& v : r.vertices) {
+            const Point3 p = box.toScene(v);
+            stripVertices[minColumn].insert({static_cast<int>(std::lround((p.x + 1.0) / 0.01)),
+                                             static_cast<int>(std::lround((p.y + 1.0) / 0.01))});
+        }
     }
     EXPECT_EQ(wrongHeight, 0);
     EXPECT_EQ(wrongColor, 0);
     ASSERT_EQ(columnArea.size(), 200u);
     EXPECT_EQ(columnArea.begin()->first, 0);
     for (const auto& column : columnArea) EXPECT_NEAR(column.second, 0.02, 1e-4) << column.first;
+    // Each strip: 201 vertex pairs, 402 distinct vertices.
+    for (const auto& strip : stripVertices) EXPECT_EQ(strip.second.size(), 402u) << strip.first;
     EXPECT_EQ(lattice.size(), 201u * 201u);
     // Quads come as two triangles or as one polygon of four: either way 40000 quads' worth.
     EXPECT_TRUE(vertexCount == 200u * 200u * 4u || vertexCount == 200u * 200u * 2u * 3u)

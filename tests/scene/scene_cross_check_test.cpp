@@ -51,8 +51,8 @@ const ParaboloidChange paraboloidChanges[] = {
      }},
     {"apex right", [](Paraboloid& p) { p.moveCenter(centerStep, 0.0); }},
     {"apex up five", [](Paraboloid& p) { p.moveCenter(0.0, 5 * centerStep); }},
-    {"apex far outside", [](Paraboloid& p) { p.moveCenter(-40.0, 25.0); }},
-    {"apex very far outside", [](Paraboloid& p) { p.moveCenter(250.0, -400.0); }},
+    // Far moves go to a fixed place, so a random run of them does not drift off without bound.
+    {"apex far outside", [](Paraboloid& p) { p.moveCenter(80.0 - p.centerX, -60.0 - p.centerY); }},
     {"steep",
      [](Paraboloid& p) {
          for (int i = 0; i < 100; ++i) p.changeSlope(slopeStep);

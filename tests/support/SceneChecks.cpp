@@ -11,6 +11,7 @@
 
 #include "geometry/DelaunayFace.h"
 #include "geometry/HullFace.h"
+#include "geometry/Numeric.h"
 #include "geometry/Vertex.h"
 #include "tests/support/EnvelopeChecker.h"
 #include "tests/support/HullChecker.h"
@@ -28,6 +29,11 @@ constexpr double farAboveZ = 1e9;
 constexpr double envelopeTolerance = 1e-6;
 // Relative slack on "a super corner lies inside or on the circumcircle".
 constexpr double circleTolerance = 1e-9;
+// The triangulation flips an edge only when the far corner lies inside the circumcircle by more
+// than the orientation tolerance, so four points that close to a common circle may keep either
+// diagonal; the lifted hull, deciding without tolerance, may take the other one. The slack on
+// top covers the rounding of the in-circle value itself.
+constexpr double cocircularTolerance = orientationTolerance + 1e-9;
 constexpr int maxReportedFaults = 8;
 
 class FaultLog {
@@ -86,6 +92,51 @@ PlanePoint circumcentre(const PlaneTriangle& t) {
     const double b2 = bx * bx + by * by;
     const double c2 = cx * cx + cy * cy;
     return {ax + (cy * b2 - by * c2) / d, ay + (bx * c2 - cx * b2) / d};
+}
+
+// In-circle value of q against the triangle t: positive when q lies inside the circumcircle,
+// whatever the corner order. Computed relative to q, in long double.
+long double inCircle(const PlaneTriangle& t, const PlanePoint& q) {
+    long double rows[3][3];
+    for (int i = 0; i < 3; ++i) {
+        const long double dx = static_cast<long double>(t[i].first) - q.first;
+        const long double dy = static_cast<long double>(t[i].second) - q.second;
+        rows[i][0] = dx;
+        rows[i][1] = dy;
+        rows[i][2] = dx * dx + dy * dy;
+    }
+    const long double value = rows[0][0] * (rows[1][1] * rows[2][2] - rows[1][2] * rows[2][1]) -
+                              rows[0][1] * (rows[1][0] * rows[2][2] - rows[1][2] * rows[2][0]) +
+                              rows[0][2] * (rows[1][0] * rows[2][1] - rows[1][1] * rows[2][0]);
+    const long double orientation =
+        (static_cast<long double>(t[1].first) - t[0].first) * (t[2].second - t[0].second) -
+        (static_cast<long double>(t[1].second) - t[0].second) * (t[2].first - t[0].first);
+    return orientation < 0 ? -value : value;
+}
+
+// The largest in-circle value of a placed point that is not a corner of t, and whether some such
+// point lies on the circle within the cocircular tolerance.
+struct CircleContents {
+    long double deepest = -1.0L;
+    bool hasCocircularPoint = false;
+};
+
+CircleContents circleContents(const PlaneTriangle& t, const DelaunayTriangulation& triangulation) {
+    CircleContents contents;
+    bool first = true;
+    for (const auto& entry : triangulation.vertexMap) {
+        const Vertex* v = entry.second;
+        if (v->isSuper) continue;
+        const PlanePoint q{v->x(), v->y()};
+        if (q == t[0] || q == t[1] || q == t[2]) continue;
+        const long double value = inCircle(t, q);
+        if (first || value > contents.deepest) contents.deepest = value;
+        first = false;
+        if (std::fabs(static_cast<double>(value)) <= cocircularTolerance) {
+            contents.hasCocircularPoint = true;
+        }
+    }
+    return contents;
 }
 
 std::vector<const Vertex*> superCorners(const DelaunayTriangulation& triangulation) {
@@ -162,9 +213,14 @@ std::uint32_t placePoint(PointList& points, Scene& scene, double x, double y) {
         const PlaneTriangle triangle =
             planeTriangle(face->vertices[0], face->vertices[1], face->vertices[2]);
         finiteTriangles.insert(triangle);
-        if (lowerFaces.count(triangle) == 0) {
+        if (lowerFaces.count(triangle) != 0) continue;
+        // A triangle the hull lacks is acceptable only as one side of a cocircular tie: no
+        // placed point inside its circle beyond the tolerance.
+        const CircleContents contents = circleContents(triangle, *scene.triangulation);
+        if (contents.deepest > cocircularTolerance) {
             faults.add() << "triangle " << id << " " << triangle
-                         << " is not the projection of a lower hull face";
+                         << " is not the projection of a lower hull face (a placed point lies "
+                         << static_cast<double>(contents.deepest) << " inside its circle)";
         }
     }
 
@@ -180,9 +236,14 @@ std::uint32_t placePoint(PointList& points, Scene& scene, double x, double y) {
                 std::pow(corner->x() - centre.first, 2) + std::pow(corner->y() - centre.second, 2);
             if (distance2 <= radius2 * (1.0 + circleTolerance)) reachesSuperCorner = true;
         }
-        if (!reachesSuperCorner) {
+        if (reachesSuperCorner) continue;
+        // Or the other side of a cocircular tie the triangulation resolved the other way.
+        const CircleContents contents = circleContents(triangle, *scene.triangulation);
+        if (!contents.hasCocircularPoint) {
             faults.add() << "lower hull face " << hullFaceId << " over " << triangle
-                         << " has an empty circumcircle but no triangle";
+                         << " has no triangle, and its circle (deepest placed point "
+                         << static_cast<double>(contents.deepest)
+                         << ") neither reaches a super corner nor passes through a fourth point";
         }
     }
     return faults.result();

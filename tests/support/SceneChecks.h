@@ -16,11 +16,13 @@ std::uint32_t placePoint(PointList& points, Scene& scene, double x, double y);
 // vertex per placed point.
 ::testing::AssertionResult checkLiftedPoints(const Scene& scene);
 
-// The plane against the lifted side, for points in general position (no four cocircular):
+// The plane against the lifted side:
 //  - every triangle without a super corner is the projection of a lower hull face (one whose
-//    normal does not point up towards (0, 0, 1e9));
-//  - every other lower hull face lies along the boundary of the point set: its circumcircle in
-//    the plane reaches a super corner, which is why the triangulation lacks it.
+//    normal does not point up towards (0, 0, 1e9)), unless it is one side of a cocircular tie
+//    (no placed point lies inside its circle beyond the orientation tolerance);
+//  - every other lower hull face lies along the boundary of the point set, its circumcircle
+//    reaching a super corner (which is why the triangulation lacks it), or is the other side of
+//    such a tie (a fourth placed point on its circle within the tolerance).
 // Trivially true while the hull has no faces.
 ::testing::AssertionResult checkLowerHullMatchesTriangulation(const Scene& scene);
 
@@ -32,6 +34,5 @@ std::uint32_t placePoint(PointList& points, Scene& scene, double x, double y);
 // Every checker available for a scene, one after the other: triangulation, Voronoi map, the
 // lifted points, hull, envelope and the two cross-checks above (the hull and envelope ones once
 // the hull has faces; before that the envelope must be empty). A scene without points must
-// hold nothing but the super-triangle. Meant for points in general position: four cocircular
-// points leave the triangulation and the lower hull free to pick different diagonals.
+// hold nothing but the super-triangle.
 ::testing::AssertionResult checkScene(const Scene& scene);
