@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "scene/Scene.h"
 #include "tests/support/SceneChecks.h"
@@ -197,3 +198,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CocircularCase>& info) { return info.param.name; });
 
 }  // namespace
+
+// The cross-checks must notice a lifted side that does not belong to the plane side.
+TEST(SceneChecks, NoticeALiftedSideOutOfStep) {
+    std::mt19937 generator(11);
+    PointList points;
+    Scene scene(points);
+    PointList otherPoints;
+    Scene other(otherPoints);
+    for (int i = 0; i < 15; ++i) {
+        placeRandomPoint(points, scene, generator);
+        placeRandomPoint(otherPoints, other, generator);
+    }
+    ASSERT_TRUE(checkScene(scene));
+    ASSERT_TRUE(checkScene(other));
+
+    // A paraboloid change without its relift leaves the lifts on the old surface.
+    scene.paraboloid->changeSlope(slopeStep);
+    EXPECT_FALSE(checkLiftedPoints(scene));
+    scene.relift();
+    EXPECT_TRUE(checkLiftedPoints(scene));
+
+    // The hull and envelope of other points, lent for the check and given back.
+    std::swap(scene.hull, other.hull);
+    EXPECT_FALSE(checkLowerHullMatchesTriangulation(scene));
+    std::swap(scene.hull, other.hull);
+    std::swap(scene.envelope, other.envelope);
+    EXPECT_FALSE(checkEnvelopeOverCircumcentres(scene));
+    std::swap(scene.envelope, other.envelope);
+    EXPECT_TRUE(checkScene(scene));
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -82,18 +83,6 @@ bool isUpperHullFace(const Geometry::HullFace* face) {
            0.0;
 }
 
-// Circumcentre of three plane points by the standard determinant formula; not finite for
-// collinear points.
-PlanePoint circumcentre(const PlaneTriangle& t) {
-    const double ax = t[0].first, ay = t[0].second;
-    const double bx = t[1].first - ax, by = t[1].second - ay;
-    const double cx = t[2].first - ax, cy = t[2].second - ay;
-    const double d = 2.0 * (bx * cy - by * cx);
-    const double b2 = bx * bx + by * by;
-    const double c2 = cx * cx + cy * cy;
-    return {ax + (cy * b2 - by * c2) / d, ay + (bx * c2 - cx * b2) / d};
-}
-
 // In-circle value of q against the triangle t: positive when q lies inside the circumcircle,
 // whatever the corner order. Computed relative to q, in long double.
 long double inCircle(const PlaneTriangle& t, const PlanePoint& q) {
@@ -117,21 +106,19 @@ long double inCircle(const PlaneTriangle& t, const PlanePoint& q) {
 // The largest in-circle value of a placed point that is not a corner of t, and whether some such
 // point lies on the circle within the cocircular tolerance.
 struct CircleContents {
-    long double deepest = -1.0L;
+    long double deepest = -std::numeric_limits<long double>::infinity();
     bool hasCocircularPoint = false;
 };
 
 CircleContents circleContents(const PlaneTriangle& t, const DelaunayTriangulation& triangulation) {
     CircleContents contents;
-    bool first = true;
     for (const auto& entry : triangulation.vertexMap) {
         const Vertex* v = entry.second;
         if (v->isSuper) continue;
         const PlanePoint q{v->x(), v->y()};
         if (q == t[0] || q == t[1] || q == t[2]) continue;
         const long double value = inCircle(t, q);
-        if (first || value > contents.deepest) contents.deepest = value;
-        first = false;
+        contents.deepest = std::max(contents.deepest, value);
         if (std::fabs(static_cast<double>(value)) <= cocircularTolerance) {
             contents.hasCocircularPoint = true;
         }
@@ -169,7 +156,7 @@ std::uint32_t placePoint(PointList& points, Scene& scene, double x, double y) {
         faults.add() << scene.hull->vertexMap.size() << " lifted vertices for " << placed
                      << " points";
     }
-    std::size_t superCount = superCorners(*scene.triangulation).size();
+    const std::size_t superCount = superCorners(*scene.triangulation).size();
     if (scene.triangulation->vertexMap.size() != placed + superCount) {
         faults.add() << scene.triangulation->vertexMap.size() << " plane vertices for " << placed
                      << " points and " << superCount << " super corners";
@@ -227,7 +214,10 @@ std::uint32_t placePoint(PointList& points, Scene& scene, double x, double y) {
     const std::vector<const Vertex*> supers = superCorners(*scene.triangulation);
     for (const auto& [triangle, hullFaceId] : lowerFaces) {
         if (finiteTriangles.count(triangle) != 0) continue;
-        const PlanePoint centre = circumcentre(triangle);
+        PlanePoint centre;
+        EnvelopeChecker::circumcentre(triangle[0].first, triangle[0].second, triangle[1].first,
+                                      triangle[1].second, triangle[2].first, triangle[2].second,
+                                      centre.first, centre.second);
         const double radius2 = std::pow(triangle[0].first - centre.first, 2) +
                                std::pow(triangle[0].second - centre.second, 2);
         bool reachesSuperCorner = false;

@@ -34,5 +34,6 @@ std::uint32_t placePoint(PointList& points, Scene& scene, double x, double y);
 // Every checker available for a scene, one after the other: triangulation, Voronoi map, the
 // lifted points, hull, envelope and the two cross-checks above (the hull and envelope ones once
 // the hull has faces; before that the envelope must be empty). A scene without points must
-// hold nothing but the super-triangle.
+// hold nothing but the super-triangle. Exactly four points whose lifts are coplanar (four
+// cocircular clicks) give a knowingly flat hull, which the hull checker refuses.
 ::testing::AssertionResult checkScene(const Scene& scene);
