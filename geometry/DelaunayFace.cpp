@@ -80,6 +80,32 @@ bool DelaunayFace::contains(const Vertex* p) const {
     return true;
 }
 
+double DelaunayFace::orientationValue() const {
+    const Vertex* a = vertices[0];
+    const Vertex* b = vertices[1];
+    const Vertex* c = vertices[2];
+    const double rows[9] = {
+        1.0, a->x(), a->y(),  //
+        1.0, b->x(), b->y(),  //
+        1.0, c->x(), c->y(),
+    };
+    return determinant(rows, 3);
+}
+
+double DelaunayFace::inCircleValue(const Vertex* d) const {
+    double rows[16];
+    const Vertex* points[4] = {vertices[0], vertices[1], vertices[2], d};
+    for (int i = 0; i < 4; ++i) {
+        const double x = points[i]->x();
+        const double y = points[i]->y();
+        rows[i * 4 + 0] = x;
+        rows[i * 4 + 1] = y;
+        rows[i * 4 + 2] = y * y + x * x;
+        rows[i * 4 + 3] = 1.0;
+    }
+    return determinant(rows, 4);
+}
+
 }  // namespace Geometry
 
 Vertex* Vertex::oppositeVertex(const Geometry::DelaunayFace* face) const {

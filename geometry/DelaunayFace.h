@@ -28,6 +28,14 @@ class DelaunayFace : public Face {
     // True when p lies inside or on the boundary, to the tolerance: no edge has p to its right
     // by more than 1e-6.
     bool contains(const Vertex* p) const;
+
+    // Twice the signed area, the 3 x 3 orientation determinant of the corners in stored order:
+    // positive when they run counterclockwise.
+    double orientationValue() const;
+
+    // The 4 x 4 in-circle determinant with rows (x, y, y*y + x*x, 1) for the corners in stored
+    // order, then d: positive when d lies strictly inside the circumcircle.
+    double inCircleValue(const Vertex* d) const;
 };
 
 }  // namespace Geometry

@@ -11,39 +11,9 @@ namespace {
 // the order they are created; their circumcircle has centre (0, 250) and radius 1250.
 constexpr double superCorners[3][2] = {{1000.0, 1000.0}, {-1000.0, 1000.0}, {0.0, -1000.0}};
 
-// Twice the signed area of the triangle, as the 3 x 3 orientation determinant of its corners in
-// stored order: positive when they run counterclockwise.
-double orientationValue(const DelaunayFace* face) {
-    const Vertex* a = face->vertices[0];
-    const Vertex* b = face->vertices[1];
-    const Vertex* c = face->vertices[2];
-    const double rows[9] = {
-        1.0, a->x(), a->y(),  //
-        1.0, b->x(), b->y(),  //
-        1.0, c->x(), c->y(),
-    };
-    return determinant(rows, 3);
-}
-
 // A triangle whose corners are collinear within the tolerance. Such a triangle contains every
 // point of its supporting line, so it must not survive legalization.
-bool isFlat(const DelaunayFace* face) { return orientationSign(orientationValue(face)) == 0; }
-
-// In-circle value of d against the triangle's corners in stored (counterclockwise) order:
-// positive when d lies strictly inside the circumcircle. Rows (x, y, x*x + y*y, 1).
-double inCircleValue(const DelaunayFace* face, const Vertex* d) {
-    double rows[16];
-    const Vertex* points[4] = {face->vertices[0], face->vertices[1], face->vertices[2], d};
-    for (int i = 0; i < 4; ++i) {
-        const double x = points[i]->x();
-        const double y = points[i]->y();
-        rows[i * 4 + 0] = x;
-        rows[i * 4 + 1] = y;
-        rows[i * 4 + 2] = y * y + x * x;
-        rows[i * 4 + 3] = 1.0;
-    }
-    return determinant(rows, 4);
-}
+bool isFlat(const DelaunayFace* face) { return orientationSign(face->orientationValue()) == 0; }
 
 }  // namespace
 
@@ -201,7 +171,7 @@ void DelaunayTriangulation::legalize(Vertex* v, DelaunayFace* face) {
     // 3-4. In-circle test; only a value above the tolerance flips, so four cocircular points
     //      keep the diagonal they have. A flat face is flipped whatever the value: kept, it
     //      would break the Delaunay property and contain every point on its supporting line.
-    const double inCircle = inCircleValue(face, farCorner);
+    const double inCircle = face->inCircleValue(farCorner);
     if (!(inCircle > orientationTolerance) && !isFlat(face)) return;
 
     Vertex* shared0 = shared[0];

@@ -29,25 +29,9 @@ double doubleArea(const Vertex* a, const Vertex* b, const Vertex* c) {
     return (b->x() - a->x()) * (c->y() - a->y()) - (b->y() - a->y()) * (c->x() - a->x());
 }
 
-// The 4 x 4 in-circle value as the triangulation computes it: rows (x, y, y*y + x*x, 1) for the
-// triangle's corners in stored order, then d. Positive when d is inside.
-double rawInCircle(const DelaunayFace* face, const Vertex* d) {
-    double rows[16];
-    const Vertex* points[4] = {face->vertices[0], face->vertices[1], face->vertices[2], d};
-    for (int i = 0; i < 4; ++i) {
-        const double x = points[i]->x();
-        const double y = points[i]->y();
-        rows[i * 4 + 0] = x;
-        rows[i * 4 + 1] = y;
-        rows[i * 4 + 2] = y * y + x * x;
-        rows[i * 4 + 3] = 1.0;
-    }
-    return determinant(rows, 4);
-}
-
 // The same value computed independently: the 3 x 3 determinant of the corners relative to d,
-// lifted by their squared distance to d, in long double. Equal to rawInCircle in exact
-// arithmetic.
+// lifted by their squared distance to d, in long double. Equal to DelaunayFace::inCircleValue in
+// exact arithmetic.
 long double translatedInCircle(const DelaunayFace* face, const Vertex* d) {
     long double rel[3][3];
     for (int i = 0; i < 3; ++i) {
@@ -231,7 +215,7 @@ void checkAdjacency(const DelaunayTriangulation& t, std::vector<std::string>& fo
                               << " does not record face " << id << " back across " << a->id << "-"
                               << b->id;
             }
-            const double inCircle = rawInCircle(face, far);
+            const double inCircle = face->inCircleValue(far);
             if (!(inCircle <= inCircleAllowance(face, far))) {
                 Report(found) << "face " << id << " is not Delaunay: the far corner "
                               << vertexName(far) << " of face " << across->id
