@@ -14,7 +14,7 @@ namespace Geometry {
 // A polygon given by a cyclic list of corners. The corner order is fixed once, by initialize,
 // through orderCyclically: each subclass says which way its corners run.
 class Face {
-public:
+  public:
     std::uint32_t id = 0;
     bool isOuter = false;  // the triangulation's sentinel beyond the super-triangle: no corners
     Vertex** vertices = nullptr;  // owned array; the vertices themselves are not owned

@@ -4,7 +4,7 @@
 // Invariant: offset keeps the lowest point of the surface over the square -1..1 x -1..1 at
 // height 1 (the offset rule), whatever the slope and centre.
 class Paraboloid {
-public:
+  public:
     double slope = defaultSlope;
     double centerX = 0.0;
     double centerY = 0.0;
@@ -28,6 +28,6 @@ public:
     // The translucent surface mesh; defined with the drawing code.
     void draw() const;
 
-private:
+  private:
     void applyOffsetRule();
 };

@@ -8,7 +8,7 @@
 // The placed points, newest first. A doubly linked list, so elements keep their place while
 // others are added; points are never removed singly, only all at once by a reset.
 class PointList {
-public:
+  public:
     using const_iterator = std::list<InputPoint>::const_iterator;
 
     void pushFront(const InputPoint& point) { items.push_front(point); }
@@ -19,6 +19,6 @@ public:
     const_iterator begin() const { return items.begin(); }  // the newest point
     const_iterator end() const { return items.end(); }
 
-private:
+  private:
     std::list<InputPoint> items;
 };

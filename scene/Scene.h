@@ -15,7 +15,7 @@
 // (hull of the lifted points and the upper envelope), kept in step with the point list and the
 // paraboloid. Owns everything but the point list.
 class Scene {
-public:
+  public:
     std::map<std::uint32_t, VoronoiVertex*> voronoi;  // keyed by triangulation face id
     DelaunayTriangulation* triangulation;
     ConvexHull* hull;
