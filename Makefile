@@ -37,7 +37,7 @@ test-sanitize: deps
 	@$(CONFIGURE) -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DLIFTMAP_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD_DIR) -j$(JOBS)
 	@$(SANITIZER_ENV) $(WITH_DISPLAY) ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure \
-	  -j$(JOBS) -L 'unit|render'
+	  -j$(JOBS) -L 'unit|render|soak'
 
 bench: deps
 	@$(CONFIGURE) -B $(BENCH_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DLIFTMAP_BUILD_TESTS=OFF \

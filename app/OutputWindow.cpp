@@ -3,6 +3,7 @@
 #include <GL/glut.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "app/TickCounter.h"
@@ -61,6 +62,16 @@ double clamp(double value, double lowest, double highest) {
 }
 
 double now() { return static_cast<double>(tickCount()); }
+
+// Milliseconds from `earlier`, a reading kept as a double, to the reading `later`. The counter
+// wraps at 2^32, so the difference is taken in unsigned 32-bit arithmetic: a reading just past
+// the wrap lies a few milliseconds after one just before it, not 49.7 days before. Always a
+// whole number of milliseconds.
+double millisecondsBetween(double earlier, double later) {
+    const auto from = static_cast<std::uint32_t>(earlier);
+    const auto to = static_cast<std::uint32_t>(later);
+    return static_cast<double>(static_cast<std::uint32_t>(to - from));
+}
 
 }  // namespace
 
@@ -175,7 +186,7 @@ void OutputWindow::takeVelocitySample(int dx) {
         return;
     }
     const double time = now();
-    const double elapsed = time - lastSampleTime;
+    const double elapsed = millisecondsBetween(lastSampleTime, time);
     if (elapsed != 0.0) {
         velocitySamples[sampleCount % sampleSlots] =
             static_cast<double>(sampleScale * dx) / elapsed;
@@ -185,8 +196,9 @@ void OutputWindow::takeVelocitySample(int dx) {
 }
 
 // 1. The first tick only records the time. 2. Later ticks measure whole milliseconds since the
-// previous one. 3. A spin, unless paused by a held left button, turns by elapsed time times
-// speed. 4. It decays by friction per tick outside the steady band, whatever the elapsed time.
+// previous one, across the counter's wrap too. 3. A spin, unless paused by a held left button,
+// turns by elapsed time times speed. 4. It decays by friction per tick outside the steady band,
+// whatever the elapsed time.
 void OutputWindow::spinTick() {
     glutSetWindow(windowId);
     const double time = now();
@@ -195,8 +207,9 @@ void OutputWindow::spinTick() {
         tickStarted = true;
         return;
     }
-    const double elapsed = std::trunc(time - lastTick);
-    lastTick += elapsed;
+    // lastTick + elapsed, kept within the counter's range: the reading itself.
+    const double elapsed = millisecondsBetween(lastTick, time);
+    lastTick = time;
     if (rotating) {
         return;
     }

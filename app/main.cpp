@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/AllocatorTuning.h"
 #include "app/Callbacks.h"
 #include "app/HelpText.h"
 #include "scene/PointList.h"
@@ -9,6 +10,9 @@
 
 // The program takes no options of its own; GLUT sees the process's arguments as usual.
 int main(int argc, char** argv) {
+    // Before anything allocates: the GL driver's per-frame buffers stay in the heap.
+    tuneAllocatorForFrames();
+
     // 1. The controls, then one empty line, before any window opens.
     std::cout << helpText << std::endl;
 

@@ -21,37 +21,49 @@ double heightAbove(const HullFace* f, const Vertex* p) {
            (p->z() - k0->z()) * f->normal[2];
 }
 
-double distance(const Vertex* a, const Vertex* b) {
-    const double dx = a->x() - b->x();
-    const double dy = a->y() - b->y();
-    const double dz = a->z() - b->z();
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // A point that lies in a face's plane (four cocircular clicks, or three clicks in a row and a
 // fourth on their line, lift to four coplanar points) gets a height of rounding noise, of
-// either sign: the lifted coordinates are rounded, and so are the products. The noise is at
-// most a few units in the last place of the coordinates times the size of the products, far
-// below the height of any point that really lies off the plane. Heights within this many such
-// units count as 0.
+// either sign. Heights within this many units of the rounding bound below count as 0.
 constexpr double roundingUnits = 64.0;
+
+// How far rounding can move heightAbove(f, p) from the exact value for the stored
+// coordinates, in units of the machine epsilon:
+// - the normal comes from 3 x 3 minors of the absolute corner rows (x, y, z, 1); its x
+//   component is a sum of products y z, its y component of products x z, its z component of
+//   products x y, so each is off by a few epsilon times the product of the two coordinate
+//   sizes involved, and that error is multiplied by the matching component of p - k0;
+// - the differences p - k0 and the dot product add a few epsilon of each |p_i| |n_i|.
+// The bound is taken per axis on purpose: with the apex far away the lifted heights run into
+// the thousands while x and y stay near 1, and a bound built on the largest coordinate cubed
+// would swallow real heights (a point clearly inside a triangle's circle would count as lying
+// on the face, and the hull would stop being convex).
+double heightRoundingBound(const HullFace* f, const Vertex* p) {
+    double size[3] = {0.0, 0.0, 0.0};  // largest |x|, |y|, |z| over the face's corners
+    for (int c = 0; c < 3; ++c) {
+        const Vertex* k = f->vertices[c];
+        size[0] = std::max(size[0], std::fabs(k->x()));
+        size[1] = std::max(size[1], std::fabs(k->y()));
+        size[2] = std::max(size[2], std::fabs(k->z()));
+    }
+    const Vertex* k0 = f->vertices[0];
+    const double along[3] = {p->x() - k0->x(), p->y() - k0->y(), p->z() - k0->z()};
+    const double reach[3] = {std::fabs(p->x()) + std::fabs(k0->x()),
+                             std::fabs(p->y()) + std::fabs(k0->y()),
+                             std::fabs(p->z()) + std::fabs(k0->z())};
+    double bound = 0.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double minorSize = size[(axis + 1) % 3] * size[(axis + 2) % 3];
+        bound += std::fabs(along[axis]) * minorSize + reach[axis] * std::fabs(f->normal[axis]);
+    }
+    return std::numeric_limits<double>::epsilon() * bound;
+}
 
 // p sees f when it lies strictly outside f's plane: a face whose plane contains p is not
 // visible, also when rounding has moved p a hair outside it.
 bool sees(const HullFace* f, const Vertex* p) {
     const double height = heightAbove(f, p);
     if (!(height > 0.0)) return false;
-    const Vertex* k0 = f->vertices[0];
-    double magnitude = 0.0;
-    const Vertex* const corners[4] = {p, k0, f->vertices[1], f->vertices[2]};
-    for (const Vertex* v : corners) {
-        magnitude = std::max({magnitude, std::fabs(v->x()), std::fabs(v->y()), std::fabs(v->z())});
-    }
-    const double normalLength = std::sqrt(
-        f->normal[0] * f->normal[0] + f->normal[1] * f->normal[1] + f->normal[2] * f->normal[2]);
-    const double products = normalLength + distance(p, k0) * (distance(f->vertices[1], k0) +
-                                                              distance(f->vertices[2], k0));
-    return height > roundingUnits * std::numeric_limits<double>::epsilon() * magnitude * products;
+    return height > roundingUnits * heightRoundingBound(f, p);
 }
 
 void attach(HullFace* f) {

@@ -1,5 +1,9 @@
 #include "geometry/DelaunayTriangulation.h"
 
+#include <cstdint>
+#include <set>
+#include <utility>
+
 #include "geometry/Numeric.h"
 
 using Geometry::DelaunayFace;
@@ -14,6 +18,25 @@ constexpr double superCorners[3][2] = {{1000.0, 1000.0}, {-1000.0, 1000.0}, {0.0
 // A triangle whose corners are collinear within the tolerance. Such a triangle contains every
 // point of its supporting line, so it must not survive legalization.
 bool isFlat(const DelaunayFace* face) { return orientationSign(face->orientationValue()) == 0; }
+
+// The neighbour's corners that are also face's corners, in the neighbour's stored order, and
+// its one other corner (null when it has none).
+void splitByIdentity(const DelaunayFace* face, const DelaunayFace* neighbour, Vertex* shared[2],
+                     Vertex*& farCorner) {
+    int sharedCount = 0;
+    farCorner = nullptr;
+    for (int k = 0; k < 3; ++k) {
+        Vertex* corner = neighbour->vertices[k];
+        const bool onFace = corner == face->vertices[0] || corner == face->vertices[1] ||
+                            corner == face->vertices[2];
+        if (!onFace) {
+            farCorner = corner;
+        } else if (sharedCount < 2) {
+            shared[sharedCount++] = corner;
+        }
+    }
+    if (sharedCount != 2) farCorner = nullptr;
+}
 
 }  // namespace
 
@@ -128,6 +151,42 @@ bool DelaunayTriangulation::insert(Vertex* v) {
     // 8. Legalize the three edges opposite v. Each flip removes the triangle being legalized
     //    and one without v as a corner, so a later piece is never removed by an earlier call.
     for (DelaunayFace* piece : pieces) legalize(v, piece);
+
+    // 9. The edges at v. Into a triangulation that is exactly Delaunay they come out Delaunay
+    //    by themselves, but the one kept here is Delaunay only edge by edge within the
+    //    tolerance: along a row or column of clicks its thin triangles may hold a point well
+    //    inside their circles, and a flip at v can then make an edge at v whose far corner lies
+    //    inside (seen: 2.9e-5). Each such edge, v-w between (v, w, a) and (v, w, b), is
+    //    legalized from a, until none is left; every flip lowers the lifted surface by more
+    //    than the tolerance, so this ends.
+    //    An edge that legalize leaves standing (a degenerate neighbour) is not taken again.
+    std::set<std::pair<std::uint32_t, std::uint32_t>> keptEdges;  // (triangle id, apex id)
+    bool flipped = true;
+    while (flipped) {
+        flipped = false;
+        for (Face* incident : v->incidentFaces) {
+            auto* triangle = static_cast<DelaunayFace*>(incident);
+            for (int k = 0; k < 3 && !flipped; ++k) {
+                Vertex* apex = triangle->vertices[k];
+                if (apex == v || keptEdges.count({triangle->id, apex->id}) != 0) continue;
+                Face* across = apex->oppositeFaces.at(triangle->id);
+                if (across->isOuter) continue;
+                Vertex* shared[2] = {nullptr, nullptr};
+                Vertex* farCorner = nullptr;
+                splitByIdentity(triangle, static_cast<DelaunayFace*>(across), shared, farCorner);
+                if (farCorner == nullptr ||
+                    !(triangle->inCircleValue(farCorner) > orientationTolerance)) {
+                    continue;
+                }
+                // A flip releases the triangle, so only its id is looked at afterwards.
+                const std::uint32_t triangleId = triangle->id;
+                legalize(apex, triangle);
+                flipped = faceMap.count(triangleId) == 0;
+                if (!flipped) keptEdges.insert({triangleId, apex->id});
+            }
+            if (flipped) break;  // v's incident set has changed
+        }
+    }
     return true;
 }
 

@@ -1,5 +1,9 @@
 #include "geometry/Face.h"
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "geometry/Numeric.h"
 #include "geometry/Vertex.h"
 
@@ -10,6 +14,18 @@ namespace Geometry {
 namespace {
 // Seen from straight above the plane: counterclockwise in x-right, y-up coordinates.
 constexpr double defaultViewPoint[3] = {0.0, 0.0, 1.0};
+
+// Two vertices closer than this, relative to the size of their coordinates, are one point:
+// separately computed copies of one point differ by a few units in the last place.
+constexpr double samePlaceRelative = 1e-12;
+
+bool samePlace(const Vertex* a, const Vertex* b) {
+    const double dx = a->x() - b->x();
+    const double dy = a->y() - b->y();
+    const double dz = a->z() - b->z();
+    const double size = 1.0 + std::fabs(a->x()) + std::fabs(a->y()) + std::fabs(a->z());
+    return std::sqrt(dx * dx + dy * dy + dz * dz) <= samePlaceRelative * size;
+}
 }  // namespace
 
 Face::~Face() { delete[] vertices; }
@@ -42,8 +58,22 @@ Vertex** orderCyclically(std::set<Vertex*> vertexSet, const double* viewPoint,
     const int n = static_cast<int>(vertexSet.size());
     Vertex** result = new Vertex*[n];
     const int direction = counterClockwise ? 1 : -1;
+    // Envelope corners over lower faces on one circle share their dual point, computed
+    // separately for each face, so two corners may stand at one place up to rounding. Seen
+    // from far away, rounding gives the triples through such a pair a sign of its own, and the
+    // pair would reject the right gap for a later vertex or take a wrong one. Only the first
+    // vertex at each place is ordered; the others follow it in the result.
+    std::vector<std::pair<Vertex*, Vertex*>> samePlaceFollowers;  // (first there, follower)
     int placed = 0;
     for (Vertex* p : vertexSet) {
+        int twin = -1;
+        for (int t = 0; t < placed && twin < 0; ++t) {
+            if (samePlace(p, result[t])) twin = t;
+        }
+        if (twin >= 0) {
+            samePlaceFollowers.emplace_back(result[twin], p);
+            continue;
+        }
         if (placed < 2) {
             result[placed++] = p;
             continue;
@@ -65,6 +95,15 @@ Vertex** orderCyclically(std::set<Vertex*> vertexSet, const double* viewPoint,
         }
         for (int k = placed; k > position; --k) result[k] = result[k - 1];
         result[position] = p;
+        ++placed;
+    }
+    // Each vertex that shares a place goes right after the first one there, in set order.
+    for (const auto& [first, follower] : samePlaceFollowers) {
+        int at = 0;
+        while (result[at] != first) ++at;
+        while (at + 1 < placed && samePlace(result[at + 1], first)) ++at;
+        for (int k = placed; k > at + 1; --k) result[k] = result[k - 1];
+        result[at + 1] = follower;
         ++placed;
     }
     return result;

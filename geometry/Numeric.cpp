@@ -2,26 +2,48 @@
 
 #include <cassert>
 
-double determinant(const double* matrix, int n) {
-    assert(n >= 2 && n <= maxDeterminantOrder);
-    if (n == 2) {
+namespace {
+
+// Laplace expansion along the first row, with the order as a template argument so that every
+// level is unrolled and the scratch minors live in registers or on the stack. The operations,
+// and the order in which they are rounded, are those of a plain recursive expansion: each
+// level sums det(minor_i) * (a_0i * sign) onto the running sum, i ascending, and the minor is
+// the transpose (filled column by column), which has the same determinant.
+template <int n>
+double expand(const double* matrix) {
+    if constexpr (n == 2) {
         // Rows (p, q) and (r, s): s*p - r*q, in exactly this order.
         return matrix[3] * matrix[0] - matrix[2] * matrix[1];
-    }
-    // One scratch minor per level, reused for all n columns. It holds the transpose of the
-    // minor (filled column by column), which has the same determinant.
-    double minor[(maxDeterminantOrder - 1) * (maxDeterminantOrder - 1)];
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i) {
-        int filled = 0;
-        for (int column = 0; column < n; ++column) {
-            if (column == i) continue;
-            for (int row = 1; row < n; ++row) minor[filled++] = matrix[row * n + column];
+    } else {
+        double minor[(n - 1) * (n - 1)];
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i) {
+            int filled = 0;
+            for (int column = 0; column < n; ++column) {
+                if (column == i) continue;
+                for (int row = 1; row < n; ++row) minor[filled++] = matrix[row * n + column];
+            }
+            const double sign = (i % 2 == 0) ? 1.0 : -1.0;
+            sum = expand<n - 1>(minor) * (matrix[i] * sign) + sum;
         }
-        const double sign = (i % 2 == 0) ? 1.0 : -1.0;
-        sum = determinant(minor, n - 1) * (matrix[i] * sign) + sum;
+        return sum;
     }
-    return sum;
+}
+
+static_assert(maxDeterminantOrder == 4, "determinant dispatches orders 2 to 4");
+
+}  // namespace
+
+double determinant(const double* matrix, int n) {
+    assert(n >= 2 && n <= maxDeterminantOrder);
+    switch (n) {
+        case 2:
+            return expand<2>(matrix);
+        case 3:
+            return expand<3>(matrix);
+        default:
+            return expand<4>(matrix);
+    }
 }
 
 void generalizedCross(const double* p, const double* q, const double* r, double* result) {

@@ -1,10 +1,15 @@
 #include "geometry/UpperEnvelope.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "geometry/Face.h"
 #include "geometry/Numeric.h"
 #include "geometry/Vertex.h"
 
@@ -52,6 +57,89 @@ Point beyond(const Point& a, const Point& b) {
             a[2] + (a[2] - b[2]) * farPointFactor};
 }
 
+// Tangent planes over collinear plane points (a vertical hull face: clicks in one pixel row,
+// column or diagonal with equal jitter) share a line direction and meet in no single point, so
+// the fourth component of their generalized cross product is 0 in exact arithmetic. Computed,
+// it is minus the sum of the products t0_i t1_j with their signs, and its rounding can leave a
+// few units in the last place of those products; dividing by that remainder would put the
+// corner some 1e16 units away in a direction set by rounding. A remainder this small counts
+// as 0: such a face has no dual point, exactly as when the value comes out 0.
+constexpr double dualRoundingUnits = 16.0;
+
+bool hasDualPoint(double weight, const Plane& a, const Plane& b, const Plane& c) {
+    const double products = std::fabs(a[0]) * (std::fabs(b[1]) + std::fabs(c[1])) +
+                            std::fabs(b[0]) * (std::fabs(a[1]) + std::fabs(c[1])) +
+                            std::fabs(c[0]) * (std::fabs(a[1]) + std::fabs(b[1]));
+    return std::fabs(weight) >
+           dualRoundingUnits * std::numeric_limits<double>::epsilon() * products;
+}
+
+// What the envelope needs of one hull face: whether it is upper, and its dual point, the
+// common point of its corners' tangent planes, when there is one.
+struct FaceDual {
+    bool upper = false;
+    bool exists = false;
+    Point at{};
+};
+
+struct Surface {
+    double slope;
+    double centerX;
+    double centerY;
+    double offset;
+};
+
+// The same planes and the same arithmetic as the whole rebuild below, so the values agree bit
+// for bit.
+FaceDual dualOf(const HullFace* f, const Surface& s) {
+    FaceDual result;
+    result.upper = isUpper(f);
+    const Plane t0 = tangentPlane(f->vertices[0], s.slope, s.centerX, s.centerY, s.offset);
+    const Plane t1 = tangentPlane(f->vertices[1], s.slope, s.centerX, s.centerY, s.offset);
+    const Plane t2 = tangentPlane(f->vertices[2], s.slope, s.centerX, s.centerY, s.offset);
+    double common[4];
+    generalizedCross(t0.data(), t1.data(), t2.data(), common);
+    if (!hasDualPoint(common[3], t0, t1, t2)) return result;
+    result.exists = true;
+    result.at = {common[0] / common[3], common[1] / common[3], common[2] / common[3]};
+    return result;
+}
+
+// Step 6 of the build for the hull vertex v, every face of whose ring has a dual point.
+HullFace* envelopeFaceOf(const Vertex* v, const Surface& s) {
+    Face** ring = v->orderIncidentFaces();
+    const int m = static_cast<int>(v->incidentFaces.size());
+    std::vector<FaceDual> duals(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) duals[i] = dualOf(static_cast<const HullFace*>(ring[i]), s);
+    delete[] ring;
+
+    std::vector<Vertex*> corners;
+    for (int i = 0; i < m; ++i) {
+        if (!duals[i].upper) {
+            corners.push_back(newCorner(duals[i].at));
+            continue;
+        }
+        const FaceDual& previous = duals[(i - 1 + m) % m];
+        const FaceDual& next = duals[(i + 1) % m];
+        if (!previous.upper) corners.push_back(newCorner(beyond(previous.at, duals[i].at)));
+        if (!next.upper) corners.push_back(newCorner(beyond(next.at, duals[i].at)));
+    }
+
+    HullFace* face = new HullFace();
+    face->vertexCount = static_cast<std::int32_t>(corners.size());
+    face->vertices = new Vertex*[corners.size()];
+    for (std::size_t i = 0; i < corners.size(); ++i) face->vertices[i] = corners[i];
+    face->initialize(farAbove, false);  // clockwise seen from above
+    const Plane plane = tangentPlane(v, s.slope, s.centerX, s.centerY, s.offset);
+    face->normal = new double[4]{plane[0], plane[1], plane[2], plane[3]};
+    return face;
+}
+
+void releaseFace(HullFace* face) {
+    for (int i = 0; i < face->vertexCount; ++i) delete face->vertices[i];
+    delete face;
+}
+
 }  // namespace
 
 void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
@@ -78,7 +166,10 @@ void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, do
         double common[4];
         generalizedCross(tangent[f->vertices[0]->id].data(), tangent[f->vertices[1]->id].data(),
                          tangent[f->vertices[2]->id].data(), common);
-        if (common[3] == 0.0) return;
+        if (!hasDualPoint(common[3], tangent[f->vertices[0]->id], tangent[f->vertices[1]->id],
+                          tangent[f->vertices[2]->id])) {
+            return;
+        }
         dual[entry.first] = {common[0] / common[3], common[1] / common[3], common[2] / common[3]};
     }
 
@@ -115,11 +206,125 @@ void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, do
 }
 
 void releaseEnvelope(std::list<HullFace*>& envelope) {
-    for (HullFace* face : envelope) {
-        for (int i = 0; i < face->vertexCount; ++i) delete face->vertices[i];
-        delete face;
-    }
+    for (HullFace* face : envelope) releaseFace(face);
     envelope.clear();
+}
+
+void UpperEnvelope::forget() {
+    current = nullptr;
+    index.clear();
+}
+
+bool UpperEnvelope::matches(double slope, double centerX, double centerY, double offset) const {
+    return surface[0] == slope && surface[1] == centerX && surface[2] == centerY &&
+           surface[3] == offset;
+}
+
+void UpperEnvelope::remember(const ConvexHull& hull, double slope, double centerX, double centerY,
+                             double offset) {
+    current = &hull;
+    surface[0] = slope;
+    surface[1] = centerX;
+    surface[2] = centerY;
+    surface[3] = offset;
+    firstUnseenFaceId = nextFaceId;
+    faceCount = hull.faceMap.size();
+}
+
+void UpperEnvelope::rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
+                            double offset, std::list<HullFace*>& envelope) {
+    releaseEnvelope(envelope);
+    forget();
+    // 1.-2. No faces, no envelope.
+    if (!hull.valid) return;
+    // 3.-5. A face without a dual point leaves the whole envelope empty.
+    const Surface s{slope, centerX, centerY, offset};
+    for (const auto& entry : hull.faceMap) {
+        if (!dualOf(entry.second, s).exists) return;
+    }
+    // 6. One face per hull vertex, in ascending id.
+    for (const auto& [id, v] : hull.vertexMap) {
+        envelope.push_back(envelopeFaceOf(v, s));
+        index.emplace_hint(index.end(), id,
+                           Entry{std::prev(envelope.end()), v->incidentFaces.size()});
+    }
+    remember(hull, slope, centerX, centerY, offset);
+}
+
+// After insertions into the hull:
+// 1. The new hull faces are those from firstUnseenFaceId on; a new face without a dual point
+//    empties the envelope (the whole rebuild says so).
+// 2. The faces to remake: the corners of the new faces, and the vertices the list has no face
+//    for yet (which must be the newest ones).
+// 3. Every other vertex keeps its face only if it kept its ring. It gained no face (it is no
+//    corner of a new one), so it lost none exactly when the incident counts of the remade
+//    vertices account for the change of 3 x (number of faces). Otherwise rebuild.
+// 4. Remake those faces in ascending vertex id, each in its place in the list.
+void UpperEnvelope::update(const ConvexHull& hull, double slope, double centerX, double centerY,
+                           double offset, std::list<HullFace*>& envelope) {
+    if (current != &hull || !hull.valid || index.empty() ||
+        !matches(slope, centerX, centerY, offset)) {
+        rebuild(hull, slope, centerX, centerY, offset, envelope);
+        return;
+    }
+    const Surface s{slope, centerX, centerY, offset};
+
+    // 1.-2.
+    std::map<std::uint32_t, const Vertex*> remade;
+    for (auto it = hull.faceMap.lower_bound(firstUnseenFaceId); it != hull.faceMap.end(); ++it) {
+        if (!dualOf(it->second, s).exists) {
+            rebuild(hull, slope, centerX, centerY, offset, envelope);
+            return;
+        }
+        for (int c = 0; c < it->second->vertexCount; ++c) {
+            const Vertex* corner = it->second->vertices[c];
+            remade.emplace(corner->id, corner);
+        }
+    }
+    const std::uint32_t newestIndexed = index.rbegin()->first;
+    std::size_t newVertices = 0;
+    for (auto it = hull.vertexMap.upper_bound(newestIndexed); it != hull.vertexMap.end(); ++it) {
+        remade.emplace(it->first, it->second);
+        ++newVertices;
+    }
+    if (index.size() + newVertices != hull.vertexMap.size()) {
+        rebuild(hull, slope, centerX, centerY, offset, envelope);
+        return;
+    }
+
+    // 3.
+    std::size_t degreeNow = 0;
+    std::size_t degreeBefore = 0;
+    for (const auto& [id, v] : remade) {
+        if (!hull.vertexMap.count(id)) {
+            rebuild(hull, slope, centerX, centerY, offset, envelope);
+            return;
+        }
+        degreeNow += v->incidentFaces.size();
+        const auto entry = index.find(id);
+        if (entry != index.end()) degreeBefore += entry->second.degree;
+    }
+    if (3 * hull.faceMap.size() - degreeNow != 3 * faceCount - degreeBefore) {
+        rebuild(hull, slope, centerX, centerY, offset, envelope);
+        return;
+    }
+
+    // 4.
+    for (const auto& [id, v] : remade) {
+        HullFace* face = envelopeFaceOf(v, s);
+        const auto entry = index.find(id);
+        if (entry != index.end()) {
+            releaseFace(*entry->second.face);
+            *entry->second.face = face;
+            entry->second.degree = v->incidentFaces.size();
+            continue;
+        }
+        const auto following = index.upper_bound(id);
+        const auto at = following == index.end() ? envelope.end() : following->second.face;
+        index.emplace(id, Entry{envelope.insert(at, face), v->incidentFaces.size()});
+    }
+    firstUnseenFaceId = nextFaceId;
+    faceCount = hull.faceMap.size();
 }
 
 Face** Vertex::orderIncidentFaces() const {
@@ -132,9 +337,14 @@ Face** Vertex::orderIncidentFaces() const {
     const std::size_t m = incidentFaces.size();
     Face** result = new Face*[m];
     if (m == 0) return result;
-    std::set<const Face*> placed;
+    // The ring is short (the vertex's degree): a linear scan of the placed faces beats a set.
+    std::vector<const Face*> placed;
+    placed.reserve(m);
+    const auto isPlaced = [&placed](const Face* f) {
+        return std::find(placed.begin(), placed.end(), f) != placed.end();
+    };
     result[0] = *incidentFaces.begin();
-    placed.insert(result[0]);
+    placed.push_back(result[0]);
     for (std::size_t i = 1; i < m; ++i) {
         const Face* g = result[i - 1];
         std::uint32_t following = id;
@@ -146,7 +356,7 @@ Face** Vertex::orderIncidentFaces() const {
         }
         Face* next = nullptr;
         for (Face* candidate : incidentFaces) {
-            if (candidate->id == g->id || placed.count(candidate)) continue;
+            if (candidate->id == g->id || isPlaced(candidate)) continue;
             for (int c = 0; c < candidate->vertexCount; ++c) {
                 if (candidate->vertices[c]->id == following) {
                     next = candidate;
@@ -157,14 +367,14 @@ Face** Vertex::orderIncidentFaces() const {
         }
         if (!next) {
             for (Face* candidate : incidentFaces) {
-                if (!placed.count(candidate)) {
+                if (!isPlaced(candidate)) {
                     next = candidate;
                     break;
                 }
             }
         }
         result[i] = next;
-        placed.insert(next);
+        placed.push_back(next);
     }
     return result;
 }

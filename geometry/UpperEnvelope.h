@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <list>
+#include <map>
 
 #include "geometry/ConvexHull.h"
 #include "geometry/HullFace.h"
@@ -16,3 +19,43 @@ void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, do
 
 // Deletes every face of the list together with its corner vertices, and empties the list.
 void releaseEnvelope(std::list<Geometry::HullFace*>& envelope);
+
+// Keeps an envelope list in step with a hull between builds. The face of a hull vertex depends
+// only on its ring of incident faces (their dual points and which are upper) and on the
+// paraboloid; after an insertion only the corners of the new hull faces have a changed ring,
+// so only their faces are made again. The other faces stay as they are, which leaves the same
+// content as a whole rebuild (the corners of a remade face may start at another corner, since
+// corner order follows record addresses).
+class UpperEnvelope {
+  public:
+    // The whole rebuild, with the content of buildUpperEnvelope, after which updates may
+    // follow. Releases the faces the list held.
+    void rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
+                 double offset, std::list<Geometry::HullFace*>& envelope);
+
+    // Brings `envelope`, built (or updated) by this object from the same hull object, up to
+    // date after insertions into that hull: the content equals that of a whole rebuild. Falls
+    // back to one when the paraboloid changed, the last build left the list empty, or the hull
+    // changed in a way insertions of points in convex position do not.
+    void update(const ConvexHull& hull, double slope, double centerX, double centerY, double offset,
+                std::list<Geometry::HullFace*>& envelope);
+
+    // The list was emptied or rebuilt elsewhere, or the hull replaced: the next update rebuilds.
+    void forget();
+
+  private:
+    struct Entry {
+        std::list<Geometry::HullFace*>::iterator face;  // this vertex's face in the list
+        std::size_t degree;                             // its incident faces at that time
+    };
+
+    bool matches(double slope, double centerX, double centerY, double offset) const;
+    void remember(const ConvexHull& hull, double slope, double centerX, double centerY,
+                  double offset);
+
+    const ConvexHull* current = nullptr;       // the hull the list matches; null: rebuild next
+    double surface[4] = {0.0, 0.0, 0.0, 0.0};  // slope, centerX, centerY, offset of that build
+    std::uint32_t firstUnseenFaceId = 0;       // hull faces from this id on are newer than the list
+    std::size_t faceCount = 0;                 // hull faces at that time
+    std::map<std::uint32_t, Entry> index;      // by hull vertex id, one entry per face of the list
+};

@@ -7,16 +7,11 @@
 #include "geometry/DelaunayFace.h"
 #include "geometry/DelaunayTriangulation.h"
 #include "geometry/Vertex.h"
+#include "render/UnitCircleCorners.h"
 #include "scene/Scene.h"
 #include "scene/VoronoiVertex.h"
 
 namespace {
-
-// A circle is the regular polygon of this many corners inscribed in it.
-constexpr int circleVertexCount = 50;
-// 2 pi / 50: the angle between neighbouring corners. Each angle is i times this step, never
-// accumulated, so every corner lies on the true circle to rounding.
-constexpr double circleAngleStep = 0.12566370614359174;
 
 constexpr GLfloat delaunayColor[3] = {0.0f, 1.0f, 1.0f};      // cyan
 constexpr GLfloat circumcircleColor[3] = {0.0f, 1.0f, 0.0f};  // green
@@ -29,16 +24,40 @@ bool finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
 bool finiteCorner(const Vertex* corner) { return finite(corner->coords[0], corner->coords[1]); }
 
+// The angle step read through a volatile, so that the compiler cannot evaluate the table's
+// cosines and sines itself (its correctly rounded results may differ in the last bit from the
+// C library's, which is what every circle used before the table existed).
+double runTimeAngleStep() {
+    static volatile double step = circleAngleStep;
+    return step;
+}
+
+UnitCircleCorners computeUnitCircleCorners() {
+    UnitCircleCorners corners{};
+    const double step = runTimeAngleStep();
+    for (int i = 0; i < circleVertexCount; ++i) {
+        const double angle = i * step;
+        corners.cosine[i] = std::cos(angle);
+        corners.sine[i] = std::sin(angle);
+    }
+    return corners;
+}
+
 }  // namespace
+
+const UnitCircleCorners& unitCircleCorners() {
+    static const UnitCircleCorners corners = computeUnitCircleCorners();
+    return corners;
+}
 
 void drawCircle(double centerX, double centerY, double z, double radius) {
     if (!finite(centerX, centerY) || !finite(z, radius)) return;
+    // The 50 cosines and sines are the same for every circle: one table serves them all.
+    const UnitCircleCorners& corners = unitCircleCorners();
     glPushMatrix();
     glBegin(GL_LINE_LOOP);
-    for (int i = 0; i < circleVertexCount; ++i) {
-        const double angle = i * circleAngleStep;
-        glVertex3d(centerX + radius * std::cos(angle), centerY + radius * std::sin(angle), z);
-    }
+    for (int i = 0; i < circleVertexCount; ++i)
+        glVertex3d(centerX + radius * corners.cosine[i], centerY + radius * corners.sine[i], z);
     glEnd();
     glPopMatrix();
 }

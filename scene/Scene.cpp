@@ -41,12 +41,15 @@ void Scene::addPoint(Vertex* vertex) {
         delete vertex;
         return;
     }
-    // 2. The diagram follows the triangulation.
-    buildVoronoi();
+    // 2. The diagram follows the triangulation: the records of the split and flipped triangles
+    //    go, the new triangles get theirs.
+    voronoiUpdates.update(*triangulation, voronoi);
     // 3. The lifted twin takes its id only now, so it is always newer than the plane vertex.
     hull->insert(liftedVertex(*paraboloid, vertex->x(), vertex->y()));
-    // 4. The envelope follows the hull.
-    buildEnvelope();
+    // 4. The envelope follows the hull: the faces of the new point and of the horizon around it
+    //    are made again.
+    envelopeUpdates.update(*hull, paraboloid->slope, paraboloid->centerX, paraboloid->centerY,
+                           paraboloid->offset, envelope);
 }
 
 void Scene::relift() {
@@ -77,15 +80,13 @@ void Scene::reset() {
     // 5.-6. No envelope and no diagram until the next point is added.
     releaseEnvelope(envelope);
     releaseVoronoiDiagram(voronoi);
+    envelopeUpdates.forget();
+    voronoiUpdates.forget();
 }
 
-void Scene::buildVoronoi() {
-    releaseVoronoiDiagram(voronoi);
-    buildVoronoiDiagram(*triangulation, voronoi);
-}
+void Scene::buildVoronoi() { voronoiUpdates.rebuild(*triangulation, voronoi); }
 
 void Scene::buildEnvelope() {
-    releaseEnvelope(envelope);
-    buildUpperEnvelope(*hull, paraboloid->slope, paraboloid->centerX, paraboloid->centerY,
-                       paraboloid->offset, envelope);
+    envelopeUpdates.rebuild(*hull, paraboloid->slope, paraboloid->centerX, paraboloid->centerY,
+                            paraboloid->offset, envelope);
 }

@@ -7,8 +7,10 @@
 #include "geometry/ConvexHull.h"
 #include "geometry/DelaunayTriangulation.h"
 #include "geometry/HullFace.h"
+#include "geometry/UpperEnvelope.h"
 #include "scene/Paraboloid.h"
 #include "scene/PointList.h"
+#include "scene/VoronoiDiagram.h"
 #include "scene/VoronoiVertex.h"
 
 // The one model object: the plane side (triangulation and Voronoi map) and the lifted side
@@ -36,6 +38,8 @@ class Scene {
     // Empties the point list and starts over with a fresh triangulation, hull and paraboloid.
     void reset();
 
+    // Whole rebuilds of the Voronoi map and the envelope. A click updates both in place
+    // instead, touching only what it changed; the content is the same.
     void buildVoronoi();
     void buildEnvelope();
 
@@ -44,4 +48,10 @@ class Scene {
     void drawHullEdges() const;
     void drawEnvelopeFaces() const;
     void drawEnvelopeEdges() const;
+
+  private:
+    // What the last build or update of `voronoi` and `envelope` saw, so that the next click
+    // can update them.
+    VoronoiDiagram voronoiUpdates;
+    UpperEnvelope envelopeUpdates;
 };

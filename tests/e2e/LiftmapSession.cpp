@@ -6,11 +6,13 @@
 
 #include <stdexcept>
 
-LiftmapSession::LiftmapSession(const std::string& executable)
+LiftmapSession::LiftmapSession(const std::string& executable,
+                               const std::vector<std::string>& environment)
     : server_(std::make_unique<XvfbServer>()),
       driver_(std::make_unique<XDriver>(server_->displayName(), patience)) {
     ChildProcess::Options options;
-    options.environment = {"DISPLAY=" + server_->displayName()};
+    options.environment = environment;
+    options.environment.push_back("DISPLAY=" + server_->displayName());
     options.standardOutput = ChildProcess::Stream::capture;
     program_ = std::make_unique<ChildProcess>(executable, options);
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/ChildProcess.h"
 #include "tests/e2e/WindowImage.h"
@@ -22,7 +23,9 @@ class LiftmapSession {
     // the awaited picture is there.
     static constexpr std::chrono::milliseconds patience{20000};
 
-    explicit LiftmapSession(const std::string& executable);
+    // `environment`: NAME=value entries added to liftmap's environment.
+    explicit LiftmapSession(const std::string& executable,
+                            const std::vector<std::string>& environment = {});
     ~LiftmapSession();
     LiftmapSession(const LiftmapSession&) = delete;
     LiftmapSession& operator=(const LiftmapSession&) = delete;

@@ -119,7 +119,27 @@ WindowImage XDriver::capture(::Window window) {
 void XDriver::movePointer(::Window window, int x, int y) {
     WindowGeometry where = geometry(window);
     XTestFakeMotionEvent(display_, DefaultScreen(display_), where.x + x, where.y + y, CurrentTime);
+    ++sentEvents_;
 }
+
+void XDriver::movePointerTo(::Window window, int x, int y) { movePointer(window, x, y); }
+
+void XDriver::pressButton(unsigned button) {
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    ++sentEvents_;
+}
+
+void XDriver::releaseButton(unsigned button) {
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    ++sentEvents_;
+}
+
+void XDriver::resize(::Window window, int width, int height) {
+    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
+}
+
+void XDriver::sync() { XSync(display_, False); }
 
 void XDriver::focus(::Window window) {
     // Inside the window, away from the edges, so that focus-follows-pointer agrees too.
@@ -131,8 +151,8 @@ void XDriver::focus(::Window window) {
 
 void XDriver::click(::Window window, int x, int y, unsigned button) {
     movePointer(window, x, y);
-    XTestFakeButtonEvent(display_, button, True, CurrentTime);
-    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    pressButton(button);
+    releaseButton(button);
     XSync(display_, False);
 }
 
@@ -148,5 +168,6 @@ void XDriver::typeKey(::Window window, KeySym keysym) {
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+    sentEvents_ += shifted ? 4 : 2;
     XSync(display_, False);
 }

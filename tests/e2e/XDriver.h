@@ -51,11 +51,24 @@ class XDriver {
     // Number of X protocol errors seen since the connection opened.
     int errorCount() const;
 
+    // Pieces of input for long streams of events. The pointer goes to pixel (x, y) of the
+    // window, which may lie outside it; a button goes down or up wherever the pointer is.
+    void movePointerTo(::Window window, int x, int y);
+    void pressButton(unsigned button);
+    void releaseButton(unsigned button);
+    // Resizes a top-level window (there is no window manager to refuse or adjust it).
+    void resize(::Window window, int width, int height);
+    // Returns once the server has handled every request sent so far.
+    void sync();
+    // Fake input events sent so far: pointer motions, button and key presses and releases.
+    long sentEventCount() const { return sentEvents_; }
+
   private:
     void focus(::Window window);
     void movePointer(::Window window, int x, int y);
 
     Display* display_ = nullptr;
+    long sentEvents_ = 0;
 };
 
 // Polls `condition` every few milliseconds until it holds or the timeout ends; its last

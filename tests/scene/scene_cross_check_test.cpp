@@ -114,23 +114,30 @@ TEST_P(SceneCrossCheck, RandomSessionOfClicksReliftsAndResets) {
     }
 }
 
-// An apex hundreds of units away makes the lifted points nearly coplanar at heights near 1e5
-// to 1e6. Every seed here then gives, at some slope, a hull that is not convex or takes the
-// non-Delaunay diagonal of a quad whose in-circle value is well above the plane tolerance, or
-// an envelope face that turns the wrong way. Kept here, disabled, to reproduce that (run with
-// --gtest_also_run_disabled_tests).
-TEST_P(SceneCrossCheck, DISABLED_ReliftsWithTheApexHundredsOfUnitsAway) {
+// An apex hundreds of units away makes the lifted points nearly coplanar, at heights in the
+// thousands while x and y stay within 1. The hull's visibility test once scaled its rounding
+// allowance with the largest coordinate cubed; at these heights that allowance swallowed real
+// heights, and the hull stopped being convex or took the non-Delaunay diagonal. Every slope from
+// 1 up to 14 is relifted and checked, for an apex about 470 and 1000 units out. Farther still
+// (2500 units and more) the hull holds, but the envelope's corners, computed from tangent planes
+// whose constant terms grow as slope times the squared distance, no longer meet the circumcentres
+// to the checker's relative 1e-7.
+TEST_P(SceneCrossCheck, ReliftsWithTheApexHundredsOfUnitsAway) {
     const unsigned seed = GetParam();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 generator(seed);
     PointList points;
     Scene scene(points);
     for (int i = 0; i < 30; ++i) placeRandomPoint(points, scene, generator);
-    scene.paraboloid->moveCenter(250.0, -400.0);
-    for (int step = 0; step <= 130; ++step) {
-        scene.relift();
-        ASSERT_TRUE(checkScene(scene)) << "slope " << scene.paraboloid->slope;
-        scene.paraboloid->changeSlope(slopeStep);
+    for (const std::pair<double, double>& apex : {std::pair{250.0, -400.0}, {600.0, -800.0}}) {
+        scene.paraboloid->restoreDefaults();
+        scene.paraboloid->moveCenter(apex.first, apex.second);
+        for (int step = 0; step <= 130; ++step) {
+            scene.relift();
+            ASSERT_TRUE(checkScene(scene)) << "apex (" << apex.first << ", " << apex.second
+                                           << "), slope " << scene.paraboloid->slope;
+            scene.paraboloid->changeSlope(slopeStep);
+        }
     }
 }
 

@@ -12,6 +12,9 @@ namespace {
 // Slack of the geometric comparisons, relative to the size of the numbers compared.
 constexpr double relativeTolerance = 1e-7;
 
+// Two envelope corners this close, relative to their coordinates, stand for one dual point.
+constexpr double coincidenceTolerance = 1e-12;
+
 // A hull face is upper when its outer side faces a point this high above the plane.
 constexpr double farAboveHeight = 1e9;
 
@@ -150,11 +153,25 @@ void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, d
             const double wx = r[0] - q[0];
             const double wy = r[1] - q[1];
             const double turn = ux * wy - uy * wx;
-            const double size = std::hypot(ux, uy) * std::hypot(wx, wy);
+            const double lengthU = std::hypot(ux, uy);
+            const double lengthW = std::hypot(wx, wy);
+            const double size = lengthU * lengthW;
+            // Lower faces on one circle (a lattice square, a rectangle) have one dual point, so
+            // the face gets two corners there that rounding may set a few units in the last
+            // place apart; a turn at such a pair has no direction.
+            const double coincidence =
+                coincidenceTolerance * (1.0 + std::fabs(q[0]) + std::fabs(q[1]) + std::fabs(p[0]) +
+                                        std::fabs(p[1]) + std::fabs(r[0]) + std::fabs(r[1]));
+            if (lengthU <= coincidence || lengthW <= coincidence) continue;
             if (turn > relativeTolerance * size) {
-                return ::testing::AssertionFailure()
-                       << "envelope face of vertex " << v->id << " turns counterclockwise at "
-                       << "corner " << corners[(i + 1) % n]->id;
+                ::testing::AssertionResult failure = ::testing::AssertionFailure();
+                failure << "envelope face of vertex " << v->id << " turns counterclockwise at "
+                        << "corner " << corners[(i + 1) % n]->id << "; its corners:";
+                for (const Vertex* corner : corners) {
+                    failure << " " << corner->id << " (" << corner->coords[0] << ", "
+                            << corner->coords[1] << ", " << corner->coords[2] << ")";
+                }
+                return failure;
             }
         }
         if (!(twiceArea < 0.0)) {

@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <iostream>
+#include <numeric>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/ScenarioDriver.h"
+
+// Families of click sequences that break naive geometry code, each played through the real click
+// conversion and followed by the same run of paraboloid keys, every checker after every click and
+// key press. Each family plays several seeds; a failure prints the seed and the steps to replay.
+
+namespace {
+
+using Steps = std::vector<ScenarioStep>;
+using Pixel = std::pair<int, int>;
+
+// A 400 x 400 input window: pixels 0 to 399 map to -1 up to 0.995.
+constexpr ScenarioViewport squareWindow{400.0, 0.0, 0.0};
+constexpr int windowPixels = 400;
+// Two clicks closer than this many pixels in both directions may fall within 0.05 view units
+// of each other after jitter (0.05 units are 10 pixels); families that mean every click to
+// count keep at least this far apart.
+constexpr int separatePixels = 11;
+
+std::vector<Pixel> shuffled(std::vector<Pixel> pixels, std::mt19937& generator) {
+    std::shuffle(pixels.begin(), pixels.end(), generator);
+    return pixels;
+}
+
+// The same set in the order asked for by the sequence number: as built, reversed, shuffled.
+std::vector<Pixel> inOrder(std::vector<Pixel> pixels, int sequence, std::mt19937& generator) {
+    switch (sequence % 3) {
+        case 1:
+            std::reverse(pixels.begin(), pixels.end());
+            return pixels;
+        case 2:
+            return shuffled(std::move(pixels), generator);
+        default:
+            return pixels;
+    }
+}
+
+Steps clicks(const std::vector<Pixel>& pixels) {
+    Steps steps;
+    for (const Pixel& pixel : pixels)
+        steps.push_back(ScenarioStep::click(pixel.first, pixel.second));
+    return steps;
+}
+
+int randomPixel(std::mt19937& generator, int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(generator);
+}
+
+std::vector<Pixel> uniformPixels(std::mt19937& generator, int count) {
+    std::vector<Pixel> pixels;
+    for (int i = 0; i < count; ++i) {
+        pixels.push_back({randomPixel(generator, 0, windowPixels - 1),
+                          randomPixel(generator, 0, windowPixels - 1)});
+    }
+    return pixels;
+}
+
+// After the clicks, the keys of the output window: the slope down to its floor and one refused
+// step, the apex ten steps out (2.5 units), the slope well above 1, the apex twenty steps along
+// the other axis (far outside the square), back one step, and the defaults.
+Steps paraboloidKeys() {
+    return {ScenarioStep::slopeKey(-1, 10),    ScenarioStep::arrowKey(+1, 0, 10),
+            ScenarioStep::slopeKey(+1, 15),    ScenarioStep::arrowKey(0, -1, 20),
+            ScenarioStep::arrowKey(-1, +1, 1), ScenarioStep::restoreDefaults()};
+}
+
+// --- The families: each builds one sequence of clicks from its sequence number and generator.
+
+std::vector<Pixel> uniformFamily(int, std::mt19937& generator) {
+    return uniformPixels(generator, 60);
+}
+
+// One pixel row, column, diagonal or anti-diagonal, at a spacing from at the near-point limit
+// upwards, then a few clicks off the line.
+std::vector<Pixel> lineFamily(int sequence, std::mt19937& generator) {
+    static constexpr int spacings[] = {10, 11, 13, 20, 37};
+    const int spacing = spacings[sequence % 5];
+    const int direction = (sequence / 5) % 4;  // row, column, diagonal, anti-diagonal
+    const int fixed = randomPixel(generator, 0, windowPixels - 1);
+    std::vector<Pixel> pixels;
+    for (int t = 0; t < windowPixels; t += spacing) {
+        switch (direction) {
+            case 0:
+                pixels.push_back({t, fixed});
+                break;
+            case 1:
+                pixels.push_back({fixed, t});
+                break;
+            case 2:
+                pixels.push_back({t, t});
+                break;
+            default:
+                pixels.push_back({t, windowPixels - 1 - t});
+                break;
+        }
+    }
+    pixels = inOrder(std::move(pixels), sequence, generator);
+    const std::vector<Pixel> others = uniformPixels(generator, 5);
+    pixels.insert(pixels.end(), others.begin(), others.end());
+    return pixels;
+}
+
+// Pixel-exact n x n lattices, n from 3 to 20, in row order, reversed or shuffled. Every size
+// up to 12, then a few larger ones: every checker after every click costs the square of the
+// point count, and a 20 x 20 lattice alone takes a good part of the tier's time.
+constexpr int latticeSizes[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 20};
+
+std::vector<Pixel> latticeFamily(int sequence, std::mt19937& generator) {
+    const int n = latticeSizes[sequence % std::size(latticeSizes)];
+    const int spacing = std::max(separatePixels, (windowPixels - 20) / (n - 1));
+    const int span = spacing * (n - 1);
+    const int left = randomPixel(generator, 0, windowPixels - 1 - span);
+    const int top = randomPixel(generator, 0, windowPixels - 1 - span);
+    std::vector<Pixel> pixels;
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            pixels.push_back({left + column * spacing, top + row * spacing});
+        }
+    }
+    return inOrder(std::move(pixels), sequence, generator);
+}
+
+// Rectangles and squares: their four corners alone, then, depending on the sequence, points
+// inside and around them placed before or after, and a second square sharing the centre.
+std::vector<Pixel> rectangleFamily(int sequence, std::mt19937& generator) {
+    const bool square = sequence % 2 == 0;
+    const int halfWidth = randomPixel(generator, 6, 150);
+    const int halfHeight = square ? halfWidth : randomPixel(generator, 6, 150);
+    const int cx = randomPixel(generator, halfWidth, windowPixels - 1 - halfWidth);
+    const int cy = randomPixel(generator, halfHeight, windowPixels - 1 - halfHeight);
+    std::vector<Pixel> corners = {{cx - halfWidth, cy - halfHeight},
+                                  {cx + halfWidth, cy - halfHeight},
+                                  {cx + halfWidth, cy + halfHeight},
+                                  {cx - halfWidth, cy + halfHeight}};
+    corners = inOrder(std::move(corners), sequence / 2, generator);
+    std::vector<Pixel> around;
+    if (sequence % 4 >= 2) {
+        around.push_back({cx, cy});
+        for (int i = 0; i < 6; ++i) {
+            around.push_back({randomPixel(generator, cx - halfWidth, cx + halfWidth),
+                              randomPixel(generator, cy - halfHeight, cy + halfHeight)});
+        }
+        const std::vector<Pixel> outside = uniformPixels(generator, 6);
+        around.insert(around.end(), outside.begin(), outside.end());
+        const int inner = halfWidth / 2;
+        if (square && inner >= separatePixels) {
+            around.push_back({cx - inner, cy - inner});
+            around.push_back({cx + inner, cy - inner});
+            around.push_back({cx + inner, cy + inner});
+            around.push_back({cx - inner, cy + inner});
+        }
+    }
+    std::vector<Pixel> pixels;
+    if (sequence % 8 >= 4) {  // the others first, the corners last
+        pixels = around;
+        pixels.insert(pixels.end(), corners.begin(), corners.end());
+    } else {
+        pixels = corners;
+        pixels.insert(pixels.end(), around.begin(), around.end());
+    }
+    return pixels;
+}
+
+// Regular polygons with their corners rounded to pixels, with or without the centre and a
+// second, concentric polygon.
+std::vector<Pixel> polygonFamily(int sequence, std::mt19937& generator) {
+    const int corners = 3 + sequence % 22;
+    const int radius = randomPixel(generator, 40, 190);
+    const int cx = randomPixel(generator, radius, windowPixels - 1 - radius);
+    const int cy = randomPixel(generator, radius, windowPixels - 1 - radius);
+    const double turn = 2.0 * std::acos(-1.0) / corners;
+    const double phase = (sequence / 2) % 2 == 0 ? 0.0 : turn / 2.0;
+    std::vector<Pixel> pixels;
+    for (int ring = 0; ring < (sequence % 2 == 0 ? 1 : 2); ++ring) {
+        const double r = radius / (ring + 1.0);
+        for (int k = 0; k < corners; ++k) {
+            pixels.push_back({static_cast<int>(std::lround(cx + r * std::cos(phase + k * turn))),
+                              static_cast<int>(std::lround(cy + r * std::sin(phase + k * turn)))});
+        }
+    }
+    if (sequence % 3 == 0) pixels.push_back({cx, cy});
+    return inOrder(std::move(pixels), sequence / 3, generator);
+}
+
+// The same random set in three orders: as drawn, reversed, shuffled.
+std::vector<Pixel> reorderedFamily(int sequence, std::mt19937&) {
+    std::mt19937 setGenerator(1000u + static_cast<unsigned>(sequence / 3));
+    std::vector<Pixel> pixels = uniformPixels(setGenerator, 40);
+    return inOrder(std::move(pixels), sequence, setGenerator);
+}
+
+struct ClickFamily {
+    const char* name;
+    int sequences;
+    std::vector<Pixel> (*build)(int sequence, std::mt19937& generator);
+};
+
+const ClickFamily clickFamilies[] = {
+    {"UniformClicks", 4, uniformFamily},
+    {"RowColumnAndDiagonal", 20, lineFamily},
+    {"PixelLattices3To20", static_cast<int>(std::size(latticeSizes)), latticeFamily},
+    {"RectanglesAndSquares", 32, rectangleFamily},
+    {"RegularPolygonsOnPixelCircles", 22, polygonFamily},
+    {"SameSetInOtherOrders", 9, reorderedFamily},
+};
+
+// One sequence of one family: each is a test of its own, so that the sequences run in parallel.
+struct FamilySequence {
+    const ClickFamily* family;
+    int sequence;
+};
+
+std::vector<FamilySequence> allFamilySequences() {
+    std::vector<FamilySequence> all;
+    for (const ClickFamily& family : clickFamilies) {
+        for (int sequence = 0; sequence < family.sequences; ++sequence) {
+            all.push_back({&family, sequence});
+        }
+    }
+    return all;
+}
+
+class ClickFamilies : public testing::TestWithParam<FamilySequence> {};
+
+TEST_P(ClickFamilies, EveryCheckerHoldsAfterEveryClickAndKey) {
+    const ClickFamily& family = *GetParam().family;
+    const int sequence = GetParam().sequence;
+    const unsigned seed = 7919u * static_cast<unsigned>(sequence + 1);
+    SCOPED_TRACE(testing::Message()
+                 << family.name << " sequence " << sequence << ", seed " << seed);
+    ScenarioDriver driver(seed, squareWindow);
+    ASSERT_TRUE(driver.play(clicks(family.build(sequence, driver.generator()))));
+    ASSERT_TRUE(driver.play(paraboloidKeys()));
+    std::cout << "[ scenario ] " << family.name << " sequence " << sequence << ": "
+              << driver.stepsPlayed() << " steps, " << driver.checksRun() << " checks, "
+              << driver.clicksAccepted() << " clicks accepted\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ClickFamilies, testing::ValuesIn(allFamilySequences()),
+                         [](const testing::TestParamInfo<FamilySequence>& info) {
+                             return std::string(info.param.family->name) + "_" +
+                                    std::to_string(info.param.sequence);
+                         });
+
+// Clicks on the very edge of the view: in a 600 x 400 window the square starts 100 pixels in,
+// so pixel columns 100 and 500 convert to exactly -1 and 1, rows 0 and 400 likewise (the jitter
+// may then move a point a third of a pixel beyond), and columns 99 and 501 fall outside and are
+// dropped.
+class EdgeOfViewClicks : public testing::TestWithParam<int> {};
+
+TEST_P(EdgeOfViewClicks, ConvertedPositionsOfExactlyMinusOneAndOneAndJitterBeyond) {
+    constexpr ScenarioViewport wideWindow{400.0, 100.0, 0.0};
+    constexpr int left = 100;
+    constexpr int right = 500;
+    constexpr int top = 0;
+    constexpr int bottom = 400;
+    const int sequence = GetParam();
+    const unsigned seed = 104729u + static_cast<unsigned>(sequence);
+    SCOPED_TRACE(testing::Message() << "sequence " << sequence << ", seed " << seed);
+    ScenarioDriver driver(seed, wideWindow);
+    std::vector<Pixel> pixels = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    const int spacing = 11 + 9 * (sequence % 3);
+    for (int t = spacing; t < 400; t += spacing) {
+        pixels.push_back({left + t, top});
+        pixels.push_back({right, top + t});
+        pixels.push_back({left + t, bottom});
+        pixels.push_back({left, top + t});
+    }
+    pixels.push_back({left - 1, 200});   // outside: dropped
+    pixels.push_back({right + 1, 200});  // outside: dropped
+    const std::vector<Pixel> inside = uniformPixels(driver.generator(), 10);
+    for (const Pixel& p : inside) pixels.push_back({p.first + left, p.second});
+    pixels = inOrder(std::move(pixels), sequence, driver.generator());
+    ASSERT_TRUE(driver.play(clicks(pixels)));
+    // Dozens of clicks convert to exactly -1 or 1; a third of them jitter outwards.
+    bool beyond = false;
+    for (const InputPoint& point : driver.points()) {
+        EXPECT_LE(std::fabs(point.x), 1.0 + 1.0 / 600.0);
+        EXPECT_LE(std::fabs(point.y), 1.0 + 1.0 / 600.0);
+        beyond = beyond || std::fabs(point.x) > 1.0 || std::fabs(point.y) > 1.0;
+    }
+    EXPECT_TRUE(beyond) << "no click jittered a point beyond the square";
+    ASSERT_TRUE(driver.play(paraboloidKeys()));
+    std::cout << "[ scenario ] EdgeOfView sequence " << sequence << ": " << driver.stepsPlayed()
+              << " steps, " << driver.checksRun() << " checks, " << driver.clicksAccepted()
+              << " clicks accepted\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, EdgeOfViewClicks, testing::Range(0, 6));
+
+// Clicks at the pixel nearest the midpoint of an existing edge: the new point lies on the edge,
+// or within a fraction of a pixel of its line, on either side.
+class EdgeMidpointClicks : public testing::TestWithParam<int> {};
+
+TEST_P(EdgeMidpointClicks, ClickingOnExistingEdgesKeepsEveryStructureSound) {
+    const int sequence = GetParam();
+    const unsigned seed = 3571u * static_cast<unsigned>(sequence + 1);
+    SCOPED_TRACE(testing::Message() << "sequence " << sequence << ", seed " << seed);
+    ScenarioDriver driver(seed, squareWindow);
+    // Start from a random set, or from a lattice whose edges have pixel-exact midpoints.
+    std::vector<Pixel> start = sequence % 2 == 0 ? uniformPixels(driver.generator(), 12)
+                                                 : latticeFamily(sequence % 6, driver.generator());
+    ASSERT_TRUE(driver.play(clicks(start)));
+    for (int i = 0; i < 40; ++i) {
+        const auto edges = driver.innerEdges();
+        if (edges.empty()) break;
+        const auto& edge = edges[std::uniform_int_distribution<std::size_t>(
+            0, edges.size() - 1)(driver.generator())];
+        const Pixel pixel = driver.pixelNearest((edge.first.first + edge.second.first) / 2,
+                                                (edge.first.second + edge.second.second) / 2);
+        ASSERT_TRUE(driver.play(ScenarioStep::click(pixel.first, pixel.second)));
+    }
+    ASSERT_TRUE(driver.play(paraboloidKeys()));
+    std::cout << "[ scenario ] EdgeMidpoints sequence " << sequence << ": " << driver.stepsPlayed()
+              << " steps, " << driver.checksRun() << " checks, " << driver.clicksAccepted()
+              << " clicks accepted\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, EdgeMidpointClicks, testing::Range(0, 8));
+
+// A session as a user plays it: clicks, slope keys (to the floor and far above 1), arrow keys
+// (single presses and runs that take the apex far outside the square), "r" and "R", mixed.
+class MixedSessions : public testing::TestWithParam<int> {};
+
+TEST_P(MixedSessions, ClicksKeysAndResetsInRandomOrder) {
+    const int sequence = GetParam();
+    const unsigned seed = 15485863u + static_cast<unsigned>(sequence);
+    SCOPED_TRACE(testing::Message() << "sequence " << sequence << ", seed " << seed);
+    ScenarioDriver driver(seed, squareWindow);
+    std::mt19937& generator = driver.generator();
+    std::uniform_int_distribution<int> roll(0, 99);
+    std::uniform_int_distribution<int> sign(0, 1);
+    for (int step = 0; step < 150; ++step) {
+        const int r = roll(generator);
+        ScenarioStep next;
+        if (r < 70) {
+            const Pixel p = uniformPixels(generator, 1).front();
+            next = ScenarioStep::click(p.first, p.second);
+        } else if (r < 80) {
+            next = ScenarioStep::slopeKey(sign(generator) ? 1 : -1, randomPixel(generator, 1, 12));
+        } else if (r < 95) {
+            const int axis = sign(generator);
+            const int direction = sign(generator) ? 1 : -1;
+            next = ScenarioStep::arrowKey(axis == 0 ? direction : 0, axis == 1 ? direction : 0,
+                                          r < 90 ? 1 : randomPixel(generator, 10, 30));
+        } else if (r < 98) {
+            next = ScenarioStep::restoreDefaults();
+        } else {
+            next = ScenarioStep::reset();
+        }
+        ASSERT_TRUE(driver.play(next));
+    }
+    std::cout << "[ scenario ] MixedSessions sequence " << sequence << ": " << driver.stepsPlayed()
+              << " steps, " << driver.checksRun() << " checks, " << driver.clicksAccepted()
+              << " clicks accepted\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, MixedSessions, testing::Range(0, 6));
+
+}  // namespace

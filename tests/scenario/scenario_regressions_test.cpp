@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "geometry/Face.h"
+#include "geometry/Vertex.h"
+#include "scene/Scene.h"
+#include "tests/geometry/AddressOrderedVertices.h"
+#include "tests/support/ScenarioDriver.h"
+#include "tests/support/SceneChecks.h"
+#include "tests/support/TriangulationChecker.h"
+
+// Faults the scenario driver found, each pinned by the smallest case that showed it.
+
+namespace {
+
+// A column of clicks 11 pixels apart, placed bottom to top, then four clicks beside it. The
+// column's thin triangles are Delaunay only edge by edge within the tolerance, and a flip at the
+// last point made an edge at that point whose far corner lay 2.9e-5 inside the circle; only the
+// edges opposite the new point were ever tested.
+TEST(ScenarioRegression, EdgeAtTheNewPointLeftNonDelaunayBesideAColumnOfClicks) {
+    ScenarioDriver driver(213813u, {400, 0, 0});
+    std::vector<ScenarioStep> steps;
+    for (int row = 396; row >= 0; row -= 11) steps.push_back(ScenarioStep::click(186, row));
+    for (const auto& pixel : {std::array<int, 2>{194, 349}, {43, 35}, {96, 218}, {329, 178}}) {
+        steps.push_back(ScenarioStep::click(pixel[0], pixel[1]));
+    }
+    for (const ScenarioStep& step : steps) {
+        SCOPED_TRACE(testing::Message() << step);
+        ASSERT_TRUE(driver.play(step));
+        ASSERT_TRUE(TriangulationChecker::check(*driver.scene().triangulation));
+    }
+}
+
+// Envelope corners over two lower faces on one circle (a lattice square) stand at one place, a
+// few units in the last place apart. Seen from far above, those units gave the triples through
+// the pair a sign, and a far corner was put between the two: the face folded over itself. The
+// corners are those of that face; every address order of the six records must give the convex
+// polygon, clockwise seen from above.
+TEST(ScenarioRegression, CoincidingEnvelopeCornersFoldedTheFaceForSomeAddressOrders) {
+    const std::vector<std::array<double, 3>> corners = {
+        {-0.64416666666666622, 0.59416666666666795, 1.0954116666666667},
+        {-0.64583333333289739, 714.3858333333402, 131.00568833333486},
+        {0.19426089517077533, 80.114690812719658, 15.470889464075203},
+        {-0.64583333333333481, 0.59583333333333455, 1.0959083333333339},
+        {-0.016668877099912004, 0.59416666666666662, 1.0226219230769229},
+        {-0.016668877099910637, 0.59416666666666729, 1.0226219230769233}};
+    // Clockwise seen from above, the pair (4, 5) in either order.
+    const std::vector<int> expectedCycle = {1, 2, 4, 5, 0, 3};
+    constexpr double farAbove[3] = {0.0, 0.0, 1e9};
+    std::vector<int> order = {0, 1, 2, 3, 4, 5};
+    do {
+        SCOPED_TRACE(testing::Message() << "address order " << order[0] << order[1] << order[2]
+                                        << order[3] << order[4] << order[5]);
+        std::vector<std::array<double, 3>> placed;
+        for (int index : order) placed.push_back(corners[index]);
+        AddressOrderedVertices vertices(placed, 3);
+        Vertex** cycle = Geometry::orderCyclically(vertices.asSet(), farAbove, false);
+        std::vector<int> found;
+        for (int i = 0; i < 6; ++i) found.push_back(order[vertices.indexOf(cycle[i])]);
+        delete[] cycle;
+        // The pair may come either way round; the rest is one rotation of the cycle.
+        for (int& index : found) index = index == 5 ? 4 : index;
+        std::vector<int> expected = expectedCycle;
+        for (int& index : expected) index = index == 5 ? 4 : index;
+        const auto start = std::find(found.begin(), found.end(), expected[0]);
+        std::rotate(found.begin(), start, found.end());
+        EXPECT_EQ(found, expected);
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// Three clicks in one pixel row with equal jitter lie exactly on one line, so the hull has a
+// vertical face whose tangent planes meet in no point. The weight of their meeting point came out
+// as rounding noise instead of 0, and the envelope got a corner some 1e16 units away, in a
+// direction set by that noise. A row at several heights and spacings, with points above it.
+struct CollinearRowCase {
+    double y;
+    double spacing;
+};
+
+class ExactlyCollinearClicks : public testing::TestWithParam<CollinearRowCase> {};
+
+TEST_P(ExactlyCollinearClicks, RoundingNoiseGaveTheEnvelopeACornerFarOffInARandomDirection) {
+    const CollinearRowCase& row = GetParam();
+    SCOPED_TRACE(testing::Message() << "row at y " << row.y << ", spacing " << row.spacing);
+    PointList points;
+    Scene scene(points);
+    for (int i = -1; i <= 1; ++i) placePoint(points, scene, 0.1 + i * row.spacing, row.y);
+    placePoint(points, scene, 0.05, row.y + 0.6);
+    placePoint(points, scene, -0.3, row.y + 0.3);
+    // The row is the lower edge of the point set, so its lifts span a vertical hull face.
+    EXPECT_TRUE(scene.envelope.empty()) << scene.envelope.size() << " envelope faces";
+    EXPECT_TRUE(checkScene(scene));
+    // A point below the row puts it inside the point set: the envelope comes back.
+    placePoint(points, scene, 0.12, row.y - 0.2);
+    EXPECT_FALSE(scene.envelope.empty());
+    EXPECT_TRUE(checkScene(scene));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExactlyCollinearClicks,
+                         testing::Values(CollinearRowCase{-0.5, 0.2}, CollinearRowCase{-0.35, 0.15},
+                                         CollinearRowCase{-0.71, 0.3},
+                                         CollinearRowCase{-0.2366666666666667, 0.0583333333333},
+                                         CollinearRowCase{0.1, 0.25}));
+
+// The ring walk of an envelope vertex assumes a closed ring of faces. Two faces that share no
+// edge at the vertex (an open ring) must still come back each exactly once, without a loop.
+TEST(ScenarioRegression, RingWalkWithoutANextFaceNeitherLoopsNorRepeats) {
+    Vertex* v = new Vertex(new double[3]{0.0, 0.0, 0.0}, 3);
+    std::vector<Vertex*> others;
+    for (int i = 0; i < 4; ++i) {
+        others.push_back(new Vertex(new double[3]{std::cos(i * 1.5), std::sin(i * 1.5), 1.0}, 3));
+    }
+    std::vector<Geometry::Face*> faces;
+    for (int i = 0; i < 4; i += 2) {  // (v, o0, o1) and (v, o2, o3): no edge at v in common
+        auto* face = new Geometry::Face();
+        face->vertices = new Vertex* [3] { v, others[i], others[i + 1] };
+        face->vertexCount = 3;
+        faces.push_back(face);
+        v->incidentFaces.insert(face);
+    }
+    Geometry::Face** ring = v->orderIncidentFaces();
+    std::vector<Geometry::Face*> walked(ring, ring + faces.size());
+    delete[] ring;
+    std::sort(walked.begin(), walked.end());
+    std::vector<Geometry::Face*> expected = faces;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(walked, expected);
+    for (Geometry::Face* face : faces) delete face;
+    for (Vertex* other : others) delete other;
+    delete v;
+}
+
+}  // namespace
