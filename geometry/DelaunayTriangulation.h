@@ -28,9 +28,10 @@ class DelaunayTriangulation {
     DelaunayTriangulation(const DelaunayTriangulation&) = delete;
     DelaunayTriangulation& operator=(const DelaunayTriangulation&) = delete;
 
-    // Splits the oldest triangle containing v and legalizes the three new outer edges. The
-    // triangulation then owns v. Returns false, changing nothing and leaving v with the caller,
-    // when no triangle contains v.
+    // Splits the oldest triangle containing v, legalizes the three new outer edges, then
+    // legalizes any edge at v whose far corner still lies inside (possible only beside thin
+    // triangles that are Delaunay just within the tolerance). The triangulation then owns v.
+    // Returns false, changing nothing and leaving v with the caller, when no triangle contains v.
     bool insert(Vertex* v);
 
     // Tests the edge of `face` opposite v and flips it when the far corner of the neighbour

@@ -34,8 +34,10 @@ class Face {
 // Orders the vertices of vertexSet (consumed) cyclically as seen from viewPoint. Vertices are
 // taken in set order; each goes to the first gap whose three triples containing it all turn the
 // requested way or are flat within the tolerance. A vertex with no such gap (it lies inside the
-// polygon of the others) goes to position 0, so every vertex appears exactly once. Returns a new
-// array of vertexSet.size() entries that the caller releases with delete[].
+// polygon of the others) goes to position 0, so every vertex appears exactly once. A vertex at the
+// place of one already ordered (equal up to rounding: two envelope corners for one dual point)
+// is not ordered itself but follows that vertex. Returns a new array of vertexSet.size()
+// entries that the caller releases with delete[].
 Vertex** orderCyclically(std::set<Vertex*> vertexSet, const double* viewPoint,
                          bool counterClockwise);
 
