@@ -13,12 +13,12 @@ using Geometry::HullFace;
 
 namespace {
 
-// (p - f.vertices[0]) . f.normal: positive when p lies outside the plane of f, on the side its
-// normal points to.
-double heightAbove(const HullFace* f, const Vertex* p) {
-    const Vertex* k0 = f->vertices[0];
-    return (p->x() - k0->x()) * f->normal[0] + (p->y() - k0->y()) * f->normal[1] +
-           (p->z() - k0->z()) * f->normal[2];
+// (p - k0) . normal for a face with first corner k0: positive when p lies outside the face's
+// plane, on the side its normal points to. The visibility scan calls this on the copies in
+// facePlanes, sees on the face itself; both give the same bits.
+double heightAbove(const double* k0, const double* normal, const Vertex* p) {
+    return (p->x() - k0[0]) * normal[0] + (p->y() - k0[1]) * normal[1] +
+           (p->z() - k0[2]) * normal[2];
 }
 
 // A point that lies in a face's plane (four cocircular clicks, or three clicks in a row and a
@@ -58,11 +58,9 @@ double heightRoundingBound(const HullFace* f, const Vertex* p) {
     return std::numeric_limits<double>::epsilon() * bound;
 }
 
-// p sees f when it lies strictly outside f's plane: a face whose plane contains p is not
-// visible, also when rounding has moved p a hair outside it.
-bool sees(const HullFace* f, const Vertex* p) {
-    const double height = heightAbove(f, p);
-    if (!(height > 0.0)) return false;
+// The second half of the visibility test, for a height already known to be positive: a face
+// whose plane contains p is not visible, also when rounding has moved p a hair outside it.
+bool clearsRounding(double height, const HullFace* f, const Vertex* p) {
     return height > roundingUnits * heightRoundingBound(f, p);
 }
 
@@ -148,22 +146,51 @@ void keepOrientation(HullFace* f, Vertex* a, Vertex* b, Vertex* p) {
 
 ConvexHull::~ConvexHull() { clear(); }
 
+bool ConvexHull::sees(const HullFace* f, const Vertex* p) {
+    const Vertex* k0 = f->vertices[0];
+    const double corner[3] = {k0->x(), k0->y(), k0->z()};
+    const double height = heightAbove(corner, f->normal, p);
+    return height > 0.0 && clearsRounding(height, f, p);
+}
+
 double* ConvexHull::centroid() const {
     double* sum = new double[3]{0.0, 0.0, 0.0};
-    for (const auto& entry : vertexMap) {
-        sum[0] += entry.second->x();
-        sum[1] += entry.second->y();
-        sum[2] += entry.second->z();
+    if (sumsMatchVertices()) {
+        for (int axis = 0; axis < 3; ++axis) sum[axis] = vertexSums[axis];
+    } else {
+        for (const auto& entry : vertexMap) {
+            sum[0] += entry.second->x();
+            sum[1] += entry.second->y();
+            sum[2] += entry.second->z();
+        }
     }
     const double count = static_cast<double>(vertexMap.size());
     for (int axis = 0; axis < 3; ++axis) sum[axis] /= count;
     return sum;
 }
 
+bool ConvexHull::sumsMatchVertices() const {
+    if (!sumsKept || summedCount != vertexMap.size()) return false;
+    return vertexMap.empty() || vertexMap.rbegin()->first == newestSummedId;
+}
+
+void ConvexHull::resumVertices() {
+    for (double& sum : vertexSums) sum = 0.0;
+    for (const auto& entry : vertexMap) {
+        vertexSums[0] += entry.second->x();
+        vertexSums[1] += entry.second->y();
+        vertexSums[2] += entry.second->z();
+    }
+    summedCount = vertexMap.size();
+    newestSummedId = vertexMap.empty() ? 0 : vertexMap.rbegin()->first;
+    sumsKept = true;
+}
+
 void ConvexHull::clear() {
     releaseFaces();
     for (auto& entry : vertexMap) delete entry.second;
     vertexMap.clear();
+    resumVertices();
     valid = false;
     flat = false;
 }
@@ -174,11 +201,73 @@ void ConvexHull::releaseFaces() {
         delete entry.second;
     }
     faceMap.clear();
+    facePlanes.clear();
+    deadPlanes = 0;
+}
+
+void ConvexHull::addFace(HullFace* f) {
+    attach(f);
+    faceMap[f->id] = f;
+    // Face ids only grow, so appending keeps facePlanes in ascending id; a face that would
+    // break the order (never made by this hull) sends the array back to faceMap.
+    if (!facePlanes.empty()) {
+        const HullFace* last = facePlanes.back().face;
+        if (!last || last->id > f->id) {
+            rebuildFacePlanes();
+            return;
+        }
+    }
+    const Vertex* k0 = f->vertices[0];
+    facePlanes.push_back(
+        {f, {k0->x(), k0->y(), k0->z()}, {f->normal[0], f->normal[1], f->normal[2]}});
+}
+
+void ConvexHull::rebuildFacePlanes() {
+    facePlanes.clear();
+    deadPlanes = 0;
+    facePlanes.reserve(faceMap.size());
+    for (const auto& entry : faceMap) {
+        HullFace* f = entry.second;
+        const Vertex* k0 = f->vertices[0];
+        facePlanes.push_back(
+            {f, {k0->x(), k0->y(), k0->z()}, {f->normal[0], f->normal[1], f->normal[2]}});
+    }
+}
+
+std::vector<HullFace*> ConvexHull::visibleFaces(const Vertex* p, std::vector<std::size_t>& slots) {
+    // faceMap is public: faces entered or removed other than by the hull show up as a count
+    // that no longer matches, and the copies are taken afresh.
+    if (facePlanes.size() - deadPlanes != faceMap.size()) rebuildFacePlanes();
+    std::vector<HullFace*> visible;
+    slots.clear();
+    for (std::size_t slot = 0; slot < facePlanes.size(); ++slot) {
+        const FacePlane& plane = facePlanes[slot];
+        const double height = heightAbove(plane.corner, plane.normal, p);
+        // Most faces fail the sign already; the rounding bound is worked out only past it.
+        if (!(height > 0.0) || !plane.face) continue;
+        if (clearsRounding(height, plane.face, p)) {
+            visible.push_back(plane.face);
+            slots.push_back(slot);
+        }
+    }
+    return visible;
 }
 
 void ConvexHull::insert(Vertex* p) {
-    // 1. Every vertex is kept, with or without faces.
+    // 1. Every vertex is kept, with or without faces. The centroid sums run in ascending id, so
+    //    a vertex newer than all others extends them; one that arrives out of order resums.
+    const bool extendsSums =
+        sumsMatchVertices() && (vertexMap.empty() || p->id > vertexMap.rbegin()->first);
     vertexMap[p->id] = p;
+    if (extendsSums) {
+        vertexSums[0] += p->x();
+        vertexSums[1] += p->y();
+        vertexSums[2] += p->z();
+        ++summedCount;
+        newestSummedId = p->id;
+    } else {
+        resumVertices();
+    }
     const std::size_t count = vertexMap.size();
 
     // 2. The first three points are only stored.
@@ -219,26 +308,20 @@ void ConvexHull::buildTetrahedron(Vertex* p) {
 
     // F1 on u, v, w first, then one face on each of its ordered edges k0k1, k1k2, k2k0 with p.
     HullFace* base = new HullFace(others[0], others[1], others[2], g);
-    attach(base);
-    faceMap[base->id] = base;
+    addFace(base);
     Vertex* k0 = base->vertices[0];
     Vertex* k1 = base->vertices[1];
     Vertex* k2 = base->vertices[2];
     HullFace* sides[3] = {new HullFace(k0, k1, p, g), new HullFace(k1, k2, p, g),
                           new HullFace(k2, k0, p, g)};
-    for (HullFace* side : sides) {
-        attach(side);
-        faceMap[side->id] = side;
-    }
+    for (HullFace* side : sides) addFace(side);
     delete[] g;
 }
 
 void ConvexHull::addToFaces(Vertex* p) {
     // 1. Visible faces, in ascending id.
-    std::vector<HullFace*> visible;
-    for (auto& entry : faceMap) {
-        if (sees(entry.second, p)) visible.push_back(entry.second);
-    }
+    std::vector<std::size_t> visibleSlots;
+    const std::vector<HullFace*> visible = visibleFaces(p, visibleSlots);
 
     // 2. Their corners: for points in convex position exactly the horizon vertices.
     std::set<Vertex*> corners;
@@ -265,15 +348,24 @@ void ConvexHull::addToFaces(Vertex* p) {
         Vertex* b = horizon[i % n];
         HullFace* f = new HullFace(a, b, p, g);
         keepOrientation(f, a, b, p);
-        attach(f);
-        faceMap[f->id] = f;
+        addFace(f);
     }
 
-    // 6. The visible faces leave only now; nothing refers to them afterwards.
+    // 6. The visible faces leave only now; nothing refers to them afterwards. Their planes are
+    //    marked dead and squeezed out once they make up half of facePlanes, so the scan stays
+    //    over mostly live faces at a cost of O(1) per removed face overall.
     for (HullFace* f : visible) {
         faceMap.erase(f->id);
         detach(f);
         delete f;
+    }
+    for (std::size_t slot : visibleSlots) facePlanes[slot].face = nullptr;
+    deadPlanes += visibleSlots.size();
+    if (2 * deadPlanes > facePlanes.size()) {
+        facePlanes.erase(std::remove_if(facePlanes.begin(), facePlanes.end(),
+                                        [](const FacePlane& plane) { return !plane.face; }),
+                         facePlanes.end());
+        deadPlanes = 0;
     }
 
     // 7. Working arrays.
@@ -304,11 +396,13 @@ void ConvexHull::rebuildAroundNewApex(Vertex* p) {
     // p lies in the plane too: it is only stored, and the stand-in faces stay.
     if (!seed[0]) return;
 
-    // 1. Drop the stand-in faces and restart from the solid tetrahedron alone.
+    // 1. Drop the stand-in faces and restart from the solid tetrahedron alone. While vertexMap
+    //    is refilled out of id order the centroid sums over it in full.
     std::vector<Vertex*> all;
     for (auto& entry : vertexMap) all.push_back(entry.second);
     releaseFaces();
     vertexMap.clear();
+    sumsKept = false;
     for (Vertex* corner : seed) vertexMap[corner->id] = corner;
     buildTetrahedron(p);
     flat = false;
@@ -320,4 +414,7 @@ void ConvexHull::rebuildAroundNewApex(Vertex* p) {
         vertexMap[vertex->id] = vertex;
         addToFaces(vertex);
     }
+
+    // 3. Every vertex is back: the running sums start again from a full pass.
+    resumVertices();
 }

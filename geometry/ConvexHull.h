@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "geometry/HullFace.h"
 #include "geometry/Vertex.h"
@@ -31,7 +33,31 @@ class ConvexHull {
     // Back to the freshly constructed state: releases every face and vertex, valid false.
     void clear();
 
+    // The visibility test insert applies to each face: p lies strictly outside f's plane, by
+    // more than the rounding of the height above it (a face whose plane contains p is not
+    // visible).
+    static bool sees(const Geometry::HullFace* f, const Vertex* p);
+
   private:
+    // The plane of one face of faceMap, copied out of the face so that the visibility scan
+    // reads one contiguous array instead of chasing a map node and a face per face. Kept in
+    // ascending face id, so a scan in array order meets faces in faceMap order.
+    struct FacePlane {
+        Geometry::HullFace* face;  // null once the face has left faceMap
+        double corner[3];          // the face's vertices[0]
+        double normal[3];          // the face's normal
+    };
+    std::vector<FacePlane> facePlanes;
+    std::size_t deadPlanes = 0;  // entries of facePlanes whose face has left faceMap
+
+    // x, y and z summed over vertexMap in ascending id from 0.0, as centroid sums them, for
+    // the summedCount vertices up to id newestSummedId. A vertex with a larger id extends the
+    // sums with the same additions a full pass would make; any other change resums.
+    double vertexSums[3] = {0.0, 0.0, 0.0};
+    std::size_t summedCount = 0;
+    std::uint32_t newestSummedId = 0;
+    bool sumsKept = true;  // false while vertexMap is rebuilt piecewise
+
     // The four faces on the vertices of vertexMap (exactly four), p the one added last.
     void buildTetrahedron(Vertex* p);
     // Replaces the faces that p (already in vertexMap) sees by a fan over their horizon.
@@ -41,4 +67,16 @@ class ConvexHull {
     void rebuildAroundNewApex(Vertex* p);
     // Deletes every face and takes it out of its corners' incident sets.
     void releaseFaces();
+
+    // Enters f, just built and oriented, in faceMap and its corners' incident sets, with its
+    // plane at the end of facePlanes.
+    void addFace(Geometry::HullFace* f);
+    // The faces of faceMap that p sees, in ascending id; slots gets their facePlanes indices.
+    std::vector<Geometry::HullFace*> visibleFaces(const Vertex* p, std::vector<std::size_t>& slots);
+    // facePlanes afresh from faceMap (after faceMap changed other than through the hull).
+    void rebuildFacePlanes();
+    // True when vertexSums are the sums over exactly the vertices of vertexMap.
+    bool sumsMatchVertices() const;
+    // vertexSums afresh from a full pass over vertexMap.
+    void resumVertices();
 };
