@@ -15,6 +15,7 @@
 #include "geometry/Numeric.h"
 #include "geometry/Vertex.h"
 #include "tests/support/EnvelopeChecker.h"
+#include "tests/support/FaultLog.h"
 #include "tests/support/HullChecker.h"
 #include "tests/support/TriangulationChecker.h"
 #include "tests/support/VoronoiChecker.h"
@@ -33,29 +34,6 @@ constexpr double circleTolerance = 1e-9;
 // The lifted hull decides without tolerance, so its lower faces are the triangles with empty
 // circles; a placed point may lie inside one only by rounding, far below this.
 constexpr double emptyCircleTolerance = orientationTolerance;
-constexpr int maxReportedFaults = 8;
-
-class FaultLog {
-  public:
-    explicit FaultLog(const char* topic) : topic(topic) {}
-    std::ostream& add() {
-        ++count;
-        if (count > maxReportedFaults) return discarded;
-        return text << "\n  ";
-    }
-    ::testing::AssertionResult result() const {
-        if (count == 0) return ::testing::AssertionSuccess();
-        ::testing::AssertionResult failure = ::testing::AssertionFailure();
-        failure << count << " " << topic << " fault(s):" << text.str();
-        return failure;
-    }
-
-  private:
-    const char* topic;
-    int count = 0;
-    std::ostringstream text;
-    std::ostringstream discarded;
-};
 
 using PlanePoint = std::pair<double, double>;
 using PlaneTriangle = std::array<PlanePoint, 3>;  // sorted, so any corner order matches

@@ -9,14 +9,13 @@
 
 #include "geometry/DelaunayFace.h"
 #include "geometry/Vertex.h"
+#include "tests/support/FaultLog.h"
 
 namespace {
 
 // Relative agreement asked of a centre's distances to the three corners: far above the rounding
 // of the bisector construction for the triangles of a seeded test, far below any wrong centre.
 constexpr double equidistanceTolerance = 1e-6;
-// Faults listed in one failure message before the rest are only counted.
-constexpr int maxReportedFaults = 8;
 
 using EdgeKey = std::pair<std::uint32_t, std::uint32_t>;  // corner ids, smaller first
 
@@ -29,26 +28,6 @@ EdgeKey edgeOpposite(const Geometry::DelaunayFace* face, int i) {
     return edgeKey(face->vertices[(i + 1) % 3], face->vertices[(i + 2) % 3]);
 }
 
-class FaultLog {
-  public:
-    std::ostream& add() {
-        ++count;
-        if (count > maxReportedFaults) return discarded;
-        return text << "\n  ";
-    }
-    ::testing::AssertionResult result() const {
-        if (count == 0) return ::testing::AssertionSuccess();
-        ::testing::AssertionResult failure = ::testing::AssertionFailure();
-        failure << count << " Voronoi fault(s):" << text.str();
-        return failure;
-    }
-
-  private:
-    int count = 0;
-    std::ostringstream text;
-    std::ostringstream discarded;
-};
-
 bool hasNeighbor(const VoronoiVertex* record, const VoronoiVertex* neighbor) {
     for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
         if (record->neighbors[i] == neighbor) return true;
@@ -60,7 +39,7 @@ bool hasNeighbor(const VoronoiVertex* record, const VoronoiVertex* neighbor) {
 
 ::testing::AssertionResult checkVoronoi(const std::map<std::uint32_t, VoronoiVertex*>& voronoi,
                                         const DelaunayTriangulation& triangulation) {
-    FaultLog faults;
+    FaultLog faults("Voronoi");
     const auto& faces = triangulation.faceMap;
 
     // 1. One distinct record per face, and nothing else.
