@@ -8,7 +8,7 @@
 // Nothing the program does depends on a module going away, so keeping all of them is harmless.
 
 // Declared here rather than through <dlfcn.h>, whose declaration carries the C library's own
-// exception specification.
+// throw() marking, which a definition would have to repeat.
 extern "C" int dlclose(void* handle);
 
 extern "C" int dlclose(void* /*handle*/) { return 0; }
