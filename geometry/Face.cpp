@@ -1,6 +1,8 @@
 #include "geometry/Face.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -37,26 +39,42 @@ void Face::initialize(const double* viewPoint, bool counterClockwise) {
         return;
     }
     isOuter = false;
-    std::set<Vertex*> corners(vertices, vertices + vertexCount);
-    delete[] vertices;
-    vertices = orderCyclically(std::move(corners), viewPoint ? viewPoint : defaultViewPoint,
-                               counterClockwise);
+    // The corners in set order (ascending pointer, duplicates dropped), on the stack for the
+    // usual few; the ordering then goes straight back into the face's own array.
+    constexpr int stackCorners = 16;
+    Vertex* onStack[stackCorners];
+    std::vector<Vertex*> onHeap;
+    Vertex** sorted = onStack;
+    if (vertexCount > stackCorners) {
+        onHeap.resize(static_cast<std::size_t>(vertexCount));
+        sorted = onHeap.data();
+    }
+    std::copy(vertices, vertices + vertexCount, sorted);
+    std::sort(sorted, sorted + vertexCount, std::less<Vertex*>());
+    const int distinct = static_cast<int>(std::unique(sorted, sorted + vertexCount) - sorted);
+    orderCyclically(sorted, distinct, viewPoint ? viewPoint : defaultViewPoint, counterClockwise,
+                    vertices);
 }
 
 int orientation(const Vertex* u, const Vertex* v, const Vertex* w, const double* q) {
-    const double rows[16] = {
-        1.0, u->x(), u->y(), u->z(),  //
-        1.0, v->x(), v->y(), v->z(),  //
-        1.0, w->x(), w->y(), w->z(),  //
-        1.0, q[0],   q[1],   q[2],
-    };
-    return orientationSign(determinant(rows, 4));
+    const double rowU[4] = {1.0, u->x(), u->y(), u->z()};
+    const double rowV[4] = {1.0, v->x(), v->y(), v->z()};
+    const double rowW[4] = {1.0, w->x(), w->y(), w->z()};
+    const double rowQ[4] = {1.0, q[0], q[1], q[2]};
+    return orientationSign(determinant4(rowU, rowV, rowW, rowQ));
 }
 
 Vertex** orderCyclically(std::set<Vertex*> vertexSet, const double* viewPoint,
                          bool counterClockwise) {
-    const int n = static_cast<int>(vertexSet.size());
+    const std::vector<Vertex*> sorted(vertexSet.begin(), vertexSet.end());
+    const int n = static_cast<int>(sorted.size());
     Vertex** result = new Vertex*[n];
+    orderCyclically(sorted.data(), n, viewPoint, counterClockwise, result);
+    return result;
+}
+
+void orderCyclically(Vertex* const* sortedVertices, int n, const double* viewPoint,
+                     bool counterClockwise, Vertex** result) {
     const int direction = counterClockwise ? 1 : -1;
     // Envelope corners over lower faces on one circle share their dual point, computed
     // separately for each face, so two corners may stand at one place up to rounding. Seen
@@ -65,7 +83,8 @@ Vertex** orderCyclically(std::set<Vertex*> vertexSet, const double* viewPoint,
     // vertex at each place is ordered; the others follow it in the result.
     std::vector<std::pair<Vertex*, Vertex*>> samePlaceFollowers;  // (first there, follower)
     int placed = 0;
-    for (Vertex* p : vertexSet) {
+    for (int taken = 0; taken < n; ++taken) {
+        Vertex* p = sortedVertices[taken];
         int twin = -1;
         for (int t = 0; t < placed && twin < 0; ++t) {
             if (samePlace(p, result[t])) twin = t;
@@ -106,7 +125,6 @@ Vertex** orderCyclically(std::set<Vertex*> vertexSet, const double* viewPoint,
         result[at + 1] = follower;
         ++placed;
     }
-    return result;
 }
 
 }  // namespace Geometry

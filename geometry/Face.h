@@ -41,6 +41,12 @@ class Face {
 Vertex** orderCyclically(std::set<Vertex*> vertexSet, const double* viewPoint,
                          bool counterClockwise);
 
+// The same ordering for n distinct vertices given in ascending pointer order (the order of a
+// std::set<Vertex*>), written into result, which holds at least n entries and does not overlap
+// sortedVertices.
+void orderCyclically(Vertex* const* sortedVertices, int n, const double* viewPoint,
+                     bool counterClockwise, Vertex** result);
+
 // Orientation of u, v, w seen from q: +1 counterclockwise, -1 clockwise, 0 flat within the
 // tolerance. The sign of ((v - u) x (w - u)) . (q - u); plane vertices count with z = 0.
 int orientation(const Vertex* u, const Vertex* v, const Vertex* w, const double* q);

@@ -25,10 +25,10 @@ void HullFace::computeNormal() {
         rows[corner][2] = k->z();
         rows[corner][3] = 1.0;
     }
-    double* plane = generalizedCross(rows[0], rows[1], rows[2]);
+    double plane[4];
+    generalizedCross(rows[0], rows[1], rows[2], plane);
     delete[] normal;
     normal = new double[3]{plane[0], plane[1], plane[2]};
-    delete[] plane;
 }
 
 HullFace::~HullFace() { delete[] normal; }

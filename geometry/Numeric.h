@@ -18,6 +18,28 @@ constexpr int maxDeterminantOrder = 4;
 // Requires 2 <= n <= maxDeterminantOrder.
 double determinant(const double* matrix, int n);
 
+// The same value as determinant(rows, 4) for the rows r0, r1, r2, r3 (four doubles each), bit
+// for bit: the expansion below performs the operations of the general one in the same order,
+// reading the entries straight from the rows instead of copying minors. For the hot orientation
+// tests, which would otherwise pay a call and the minor copies per sign.
+inline double determinant4(const double* r0, const double* r1, const double* r2, const double* r3) {
+    // The 3 x 3 minor of rows 1-3 in columns a < b < c, expanded along column a as the general
+    // expansion does (it works on the transposed minor).
+    const auto minor = [r1, r2, r3](int a, int b, int c) {
+        double sum = 0.0;
+        sum = (r3[c] * r2[b] - r3[b] * r2[c]) * (r1[a] * 1.0) + sum;
+        sum = (r3[c] * r1[b] - r3[b] * r1[c]) * (r2[a] * -1.0) + sum;
+        sum = (r2[c] * r1[b] - r2[b] * r1[c]) * (r3[a] * 1.0) + sum;
+        return sum;
+    };
+    double sum = 0.0;
+    sum = minor(1, 2, 3) * (r0[0] * 1.0) + sum;
+    sum = minor(0, 2, 3) * (r0[1] * -1.0) + sum;
+    sum = minor(0, 1, 3) * (r0[2] * 1.0) + sum;
+    sum = minor(0, 1, 2) * (r0[3] * -1.0) + sum;
+    return sum;
+}
+
 // The four signed 3 x 3 minors of the 4-vectors p, q, r: for every 4-vector x,
 // x . result == determinant of the rows (x, p, q, r). For three points (x, y, z, 1) it is the
 // plane through them, normal (q - p) x (r - p); for three planes it is their common point in

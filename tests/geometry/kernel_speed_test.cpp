@@ -1,0 +1,223 @@
+// The fast paths of the kernel against the general routines they stand in for: they must give
+// the same doubles and the same corner orders, bit for bit, or sign decisions could change.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "geometry/Face.h"
+#include "geometry/Numeric.h"
+#include "geometry/Vertex.h"
+
+namespace {
+
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// How the entries of a random matrix are drawn.
+enum class Entries {
+    unitRange,        // uniform in [-1, 1]
+    mixedMagnitudes,  // random sign, mantissa and binary exponent in [-60, 60] per entry
+    clickLattice,     // pixel positions with a third-of-a-pixel jitter, lifted: cancellations
+    smallIntegers,    // in [-3, 3]: exact zeros and repeated rows
+};
+
+double drawEntry(Entries kind, std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    switch (kind) {
+        case Entries::unitRange:
+            return unit(rng);
+        case Entries::mixedMagnitudes: {
+            std::uniform_int_distribution<int> exponent(-60, 60);
+            return std::ldexp(unit(rng), exponent(rng));
+        }
+        case Entries::clickLattice: {
+            std::uniform_int_distribution<int> pixel(0, 600);
+            std::uniform_int_distribution<int> third(-1, 1);
+            return pixel(rng) + third(rng) / 3.0;
+        }
+        case Entries::smallIntegers:
+        default: {
+            std::uniform_int_distribution<int> small(-3, 3);
+            return small(rng);
+        }
+    }
+}
+
+struct DeterminantCase {
+    const char* name;
+    Entries entries;
+    bool orientationRows;  // first column all 1.0, as in the orientation test
+    std::uint32_t seed;
+};
+
+class Determinant4Test : public ::testing::TestWithParam<DeterminantCase> {};
+
+TEST_P(Determinant4Test, EqualsTheGeneralExpansionBitForBit) {
+    const DeterminantCase& c = GetParam();
+    std::mt19937 rng(c.seed);
+    constexpr int trials = 20000;
+    int nonZero = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        double rows[16];
+        for (int i = 0; i < 16; ++i) {
+            rows[i] = (c.orientationRows && i % 4 == 0) ? 1.0 : drawEntry(c.entries, rng);
+        }
+        if (c.entries == Entries::clickLattice) {
+            // Columns (x, y, x^2 + y^2) of lifted lattice points.
+            for (int r = 0; r < 4; ++r) {
+                rows[r * 4 + 3] =
+                    rows[r * 4 + 1] * rows[r * 4 + 1] + rows[r * 4 + 2] * rows[r * 4 + 2];
+            }
+        }
+        const double general = determinant(rows, 4);
+        const double fast = determinant4(rows, rows + 4, rows + 8, rows + 12);
+        if (general != 0.0) ++nonZero;
+        ASSERT_EQ(bitsOf(general), bitsOf(fast)) << c.name << ", seed " << c.seed << ", trial "
+                                                 << trial << ": " << general << " vs " << fast;
+    }
+    // The draw must exercise real values, not only zeros.
+    EXPECT_GT(nonZero, trials / 10) << c.name << ", seed " << c.seed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernel, Determinant4Test,
+    ::testing::Values(
+        DeterminantCase{"unit range", Entries::unitRange, false, 11u},
+        DeterminantCase{"unit range, orientation rows", Entries::unitRange, true, 12u},
+        DeterminantCase{"mixed magnitudes", Entries::mixedMagnitudes, false, 13u},
+        DeterminantCase{"mixed magnitudes, orientation rows", Entries::mixedMagnitudes, true, 14u},
+        DeterminantCase{"click lattice, orientation rows", Entries::clickLattice, true, 15u},
+        DeterminantCase{"small integers", Entries::smallIntegers, false, 16u},
+        DeterminantCase{"small integers, orientation rows", Entries::smallIntegers, true, 17u}));
+
+// The orientation of four space vertices decides by the general 4 x 4 determinant's value.
+TEST(KernelOrientation, DecidesAsTheGeneralDeterminant) {
+    const std::uint32_t seed = 21u;
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> pixel(0, 40);
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::vector<Vertex*> points;
+        for (int k = 0; k < 3; ++k) {
+            const double x = pixel(rng) / 3.0;
+            const double y = pixel(rng) / 3.0;
+            points.push_back(new Vertex(new double[3]{x, y, x * x + y * y}, 3));
+        }
+        const double qx = pixel(rng) / 3.0;
+        const double qy = pixel(rng) / 3.0;
+        const double q[3] = {qx, qy, qx * qx + qy * qy};
+        const double rows[16] = {
+            1.0, points[0]->x(), points[0]->y(), points[0]->z(),  //
+            1.0, points[1]->x(), points[1]->y(), points[1]->z(),  //
+            1.0, points[2]->x(), points[2]->y(), points[2]->z(),  //
+            1.0, q[0],           q[1],           q[2],
+        };
+        const int expected = orientationSign(determinant(rows, 4));
+        const int actual = Geometry::orientation(points[0], points[1], points[2], q);
+        for (Vertex* v : points) delete v;
+        ASSERT_EQ(expected, actual) << "seed " << seed << ", trial " << trial;
+    }
+}
+
+// How the vertices of a random ordering case are placed.
+enum class Layout {
+    circle,         // convex position, shuffled
+    scattered,      // random, some inside the polygon of the others
+    withSamePlace,  // convex position with copies at the place of some (followers)
+    planeVertices,  // two coordinates, z = 0
+};
+
+struct OrderCase {
+    const char* name;
+    Layout layout;
+    int count;
+    bool counterClockwise;
+    std::uint32_t seed;
+};
+
+std::vector<Vertex*> makeVertices(const OrderCase& c, std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<Vertex*> made;
+    for (int k = 0; k < c.count; ++k) {
+        const double angle = 6.283185307179586 * k / c.count;
+        double x = std::cos(angle) * 10.0;
+        double y = std::sin(angle) * 10.0;
+        if (c.layout == Layout::scattered) {
+            x = unit(rng) * 10.0;
+            y = unit(rng) * 10.0;
+        }
+        if (c.layout == Layout::planeVertices) {
+            made.push_back(new Vertex(new double[2]{x, y}, 2));
+        } else {
+            made.push_back(new Vertex(new double[3]{x, y, 0.5 * x - 0.25 * y}, 3));
+        }
+        if (c.layout == Layout::withSamePlace && k % 3 == 0) {
+            // One unit in the last place away: a separately computed copy of the same point.
+            made.push_back(
+                new Vertex(new double[3]{std::nextafter(x, 100.0), y, 0.5 * x - 0.25 * y}, 3));
+        }
+    }
+    std::shuffle(made.begin(), made.end(), rng);
+    return made;
+}
+
+class OrderCyclicallyTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(OrderCyclicallyTest, FastPathsGiveTheSetOrder) {
+    const OrderCase& c = GetParam();
+    std::mt19937 rng(c.seed);
+    const double viewPoints[2][3] = {{0.0, 0.0, 1.0}, {3.0, -2.0, 50.0}};
+    for (int round = 0; round < 50; ++round) {
+        const std::vector<Vertex*> made = makeVertices(c, rng);
+        const int n = static_cast<int>(made.size());
+        for (const double* viewPoint : viewPoints) {
+            const std::set<Vertex*> vertexSet(made.begin(), made.end());
+            Vertex** expected = Geometry::orderCyclically(vertexSet, viewPoint, c.counterClockwise);
+
+            // The overload on sorted pointers.
+            const std::vector<Vertex*> sorted(vertexSet.begin(), vertexSet.end());
+            std::vector<Vertex*> overload(static_cast<std::size_t>(n));
+            Geometry::orderCyclically(sorted.data(), n, viewPoint, c.counterClockwise,
+                                      overload.data());
+
+            // A face given its corners in shuffled order.
+            Geometry::Face face;
+            face.vertices = new Vertex*[n];
+            std::copy(made.begin(), made.end(), face.vertices);
+            face.vertexCount = n;
+            face.initialize(viewPoint, c.counterClockwise);
+
+            for (int k = 0; k < n; ++k) {
+                ASSERT_EQ(expected[k], overload[static_cast<std::size_t>(k)])
+                    << c.name << ", seed " << c.seed << ", round " << round << ", position " << k;
+                ASSERT_EQ(expected[k], face.vertices[k])
+                    << c.name << ", seed " << c.seed << ", round " << round << ", position " << k;
+            }
+            delete[] expected;
+        }
+        for (Vertex* v : made) delete v;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernel, OrderCyclicallyTest,
+    ::testing::Values(OrderCase{"triangle", Layout::circle, 3, false, 31u},
+                      OrderCase{"convex hexagon", Layout::circle, 6, true, 32u},
+                      OrderCase{"scattered seven", Layout::scattered, 7, true, 33u},
+                      OrderCase{"scattered twelve, clockwise", Layout::scattered, 12, false, 34u},
+                      OrderCase{"same-place pairs", Layout::withSamePlace, 9, true, 35u},
+                      OrderCase{"plane vertices", Layout::planeVertices, 5, true, 36u},
+                      // More corners than the stack buffer of a face holds.
+                      OrderCase{"forty corners", Layout::circle, 40, true, 37u},
+                      OrderCase{"forty scattered", Layout::scattered, 40, false, 38u}));
+
+}  // namespace
