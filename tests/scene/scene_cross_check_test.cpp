@@ -20,14 +20,16 @@ void placeRandomPoint(PointList& points, Scene& scene, std::mt19937& generator) 
     placePoint(points, scene, x, randomCoordinate(generator));
 }
 
-class SceneCrossCheck : public testing::TestWithParam<unsigned> {};
+// A scene over its own point list and a generator seeded with the test's parameter, which the
+// test's name shows.
+class SceneCrossCheck : public testing::TestWithParam<unsigned> {
+  protected:
+    std::mt19937 generator{GetParam()};
+    PointList points;
+    Scene scene{points};
+};
 
 TEST_P(SceneCrossCheck, EveryClickKeepsPlaneAndLiftedSideInStep) {
-    const unsigned seed = GetParam();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::mt19937 generator(seed);
-    PointList points;
-    Scene scene(points);
     for (int step = 1; step <= 70; ++step) {
         placeRandomPoint(points, scene, generator);
         ASSERT_TRUE(checkScene(scene)) << "after point " << step;
@@ -62,11 +64,6 @@ const ParaboloidChange paraboloidChanges[] = {
 };
 
 TEST_P(SceneCrossCheck, ReliftsAfterParaboloidChangesKeepTheSceneConsistent) {
-    const unsigned seed = GetParam();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::mt19937 generator(seed);
-    PointList points;
-    Scene scene(points);
     for (int i = 0; i < 30; ++i) placeRandomPoint(points, scene, generator);
     ASSERT_TRUE(checkScene(scene));
     // Every change once in the listed order, then a seeded random run of them.
@@ -90,13 +87,8 @@ TEST_P(SceneCrossCheck, ReliftsAfterParaboloidChangesKeepTheSceneConsistent) {
 
 // Clicks, paraboloid changes with their relifts and resets in a seeded random mix.
 TEST_P(SceneCrossCheck, RandomSessionOfClicksReliftsAndResets) {
-    const unsigned seed = GetParam();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::mt19937 generator(seed);
     std::uniform_int_distribution<int> action(0, 99);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(paraboloidChanges) - 1);
-    PointList points;
-    Scene scene(points);
     int resets = 0;
     for (int step = 0; step < 250; ++step) {
         const int roll = action(generator);
@@ -123,11 +115,6 @@ TEST_P(SceneCrossCheck, RandomSessionOfClicksReliftsAndResets) {
 // whose constant terms grow as slope times the squared distance, no longer meet the circumcentres
 // to the checker's relative 1e-7.
 TEST_P(SceneCrossCheck, ReliftsWithTheApexHundredsOfUnitsAway) {
-    const unsigned seed = GetParam();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::mt19937 generator(seed);
-    PointList points;
-    Scene scene(points);
     for (int i = 0; i < 30; ++i) placeRandomPoint(points, scene, generator);
     for (const std::pair<double, double>& apex : {std::pair{250.0, -400.0}, {600.0, -800.0}}) {
         scene.paraboloid->restoreDefaults();
