@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "geometry/Face.h"
@@ -85,46 +87,76 @@ bool isFlatTetrahedron(const Vertex* a, const Vertex* b, const Vertex* c, const 
 // The horizon of the visible faces as directed edges a -> b, each running as in its visible
 // face: counterclockwise seen from outside, so the cycle they form runs counterclockwise seen
 // from the new point. An edge is on the horizon when the face across it is not visible.
-std::map<Vertex*, Vertex*> horizonOf(const std::vector<HullFace*>& visible) {
-    const std::set<const Geometry::Face*> seen(visible.begin(), visible.end());
-    std::map<Vertex*, Vertex*> edges;
+// The edges come back sorted by a (vertex address), one per a: where a starts two edges the
+// later one in visible-face order stands, as an assignment edges[a] = b would leave it.
+using HorizonEdges = std::vector<std::pair<Vertex*, Vertex*>>;
+
+bool hasCorner(const Geometry::Face* f, const Vertex* v) {
+    return std::find(f->vertices, f->vertices + f->vertexCount, v) != f->vertices + f->vertexCount;
+}
+
+HorizonEdges horizonOf(const std::vector<HullFace*>& visible) {
+    // visible is short (the faces one point sees); sorted by address it answers "is this face
+    // visible" by binary search without the nodes of a set.
+    std::vector<const Geometry::Face*> seen(visible.begin(), visible.end());
+    std::sort(seen.begin(), seen.end(), std::less<const Geometry::Face*>());
+    const auto isSeen = [&seen](const Geometry::Face* f) {
+        return std::binary_search(seen.begin(), seen.end(), f, std::less<const Geometry::Face*>());
+    };
+    HorizonEdges found;
     for (const HullFace* f : visible) {
         for (int c = 0; c < 3; ++c) {
             Vertex* a = f->vertices[c];
             Vertex* b = f->vertices[(c + 1) % 3];
+            // The faces at b that have a as a corner too (a face is in the incident set of
+            // exactly its corners) share the edge.
             for (const Geometry::Face* across : b->incidentFaces) {
-                if (across == f || !a->incidentFaces.count(const_cast<Geometry::Face*>(across))) {
-                    continue;
-                }
-                if (!seen.count(across)) edges[a] = b;
+                if (across == f || !hasCorner(across, a)) continue;
+                if (!isSeen(across)) found.emplace_back(a, b);
             }
         }
+    }
+    // Stable, so equal starts keep their order of discovery; the last of each run is kept.
+    std::stable_sort(found.begin(), found.end(), [](const auto& left, const auto& right) {
+        return std::less<Vertex*>()(left.first, right.first);
+    });
+    HorizonEdges edges;
+    edges.reserve(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (i + 1 < found.size() && found[i + 1].first == found[i].first) continue;
+        edges.push_back(found[i]);
     }
     return edges;
 }
 
+// The end of the horizon edge that starts at a, or null when none does.
+Vertex* edgeFrom(const HorizonEdges& edges, Vertex* a) {
+    const auto at = std::lower_bound(edges.begin(), edges.end(), a,
+                                     [](const std::pair<Vertex*, Vertex*>& edge, Vertex* start) {
+                                         return std::less<Vertex*>()(edge.first, start);
+                                     });
+    return at != edges.end() && at->first == a ? at->second : nullptr;
+}
+
 // True when the n vertices of h, taken cyclically, run along exactly the horizon edges.
-bool followsEdges(Vertex* const* h, int n, const std::map<Vertex*, Vertex*>& edges) {
+bool followsEdges(const Vertex* const* h, int n, const HorizonEdges& edges) {
     if (static_cast<std::size_t>(n) != edges.size()) return false;
     for (int i = 1; i <= n; ++i) {
-        auto edge = edges.find(h[i - 1]);
-        if (edge == edges.end() || edge->second != h[i % n]) return false;
+        if (edgeFrom(edges, const_cast<Vertex*>(h[i - 1])) != h[i % n]) return false;
     }
     return true;
 }
 
-// The horizon cycle read off its edges, from the edge of the smallest vertex address; n is set
-// to its length. A horizon that is not one simple cycle is read as far as it goes.
-Vertex** walk(const std::map<Vertex*, Vertex*>& edges, int& n) {
-    Vertex** h = new Vertex*[edges.size()];
-    n = 0;
+// The horizon cycle read off its edges, from the edge of the smallest vertex address. A
+// horizon that is not one simple cycle is read as far as it goes.
+std::vector<Vertex*> walk(const HorizonEdges& edges) {
+    std::vector<Vertex*> h;
     if (edges.empty()) return h;
-    Vertex* at = edges.begin()->first;
+    Vertex* at = edges.front().first;
     do {
-        h[n++] = at;
-        auto edge = edges.find(at);
-        at = edge == edges.end() ? nullptr : edge->second;
-    } while (at && at != h[0] && static_cast<std::size_t>(n) < edges.size());
+        h.push_back(at);
+        at = edgeFrom(edges, at);
+    } while (at && at != h[0] && h.size() < edges.size());
     return h;
 }
 
@@ -154,7 +186,13 @@ bool ConvexHull::sees(const HullFace* f, const Vertex* p) {
 }
 
 double* ConvexHull::centroid() const {
-    double* sum = new double[3]{0.0, 0.0, 0.0};
+    double* mean = new double[3];
+    centroidInto(mean);
+    return mean;
+}
+
+void ConvexHull::centroidInto(double* sum) const {
+    for (int axis = 0; axis < 3; ++axis) sum[axis] = 0.0;
     if (sumsMatchVertices()) {
         for (int axis = 0; axis < 3; ++axis) sum[axis] = vertexSums[axis];
     } else {
@@ -166,7 +204,6 @@ double* ConvexHull::centroid() const {
     }
     const double count = static_cast<double>(vertexMap.size());
     for (int axis = 0; axis < 3; ++axis) sum[axis] /= count;
-    return sum;
 }
 
 bool ConvexHull::sumsMatchVertices() const {
@@ -202,55 +239,127 @@ void ConvexHull::releaseFaces() {
     }
     faceMap.clear();
     facePlanes.clear();
-    deadPlanes = 0;
+}
+
+void ConvexHull::FacePlanes::clear() {
+    face.clear();
+    entry.clear();
+    for (std::vector<double>* column :
+         {&cornerX, &cornerY, &cornerZ, &normalX, &normalY, &normalZ}) {
+        column->clear();
+    }
+    dead = 0;
+}
+
+void ConvexHull::FacePlanes::reserve(std::size_t count) {
+    face.reserve(count);
+    entry.reserve(count);
+    for (std::vector<double>* column :
+         {&cornerX, &cornerY, &cornerZ, &normalX, &normalY, &normalZ}) {
+        column->reserve(count);
+    }
+}
+
+void ConvexHull::FacePlanes::append(std::map<std::uint32_t, HullFace*>::iterator at) {
+    HullFace* f = at->second;
+    const Vertex* k0 = f->vertices[0];
+    face.push_back(f);
+    entry.push_back(at);
+    cornerX.push_back(k0->x());
+    cornerY.push_back(k0->y());
+    cornerZ.push_back(k0->z());
+    normalX.push_back(f->normal[0]);
+    normalY.push_back(f->normal[1]);
+    normalZ.push_back(f->normal[2]);
+}
+
+void ConvexHull::FacePlanes::squeeze() {
+    std::size_t kept = 0;
+    for (std::size_t slot = 0; slot < face.size(); ++slot) {
+        if (!face[slot]) continue;
+        face[kept] = face[slot];
+        entry[kept] = entry[slot];
+        cornerX[kept] = cornerX[slot];
+        cornerY[kept] = cornerY[slot];
+        cornerZ[kept] = cornerZ[slot];
+        normalX[kept] = normalX[slot];
+        normalY[kept] = normalY[slot];
+        normalZ[kept] = normalZ[slot];
+        ++kept;
+    }
+    face.resize(kept);
+    entry.resize(kept);
+    for (std::vector<double>* column :
+         {&cornerX, &cornerY, &cornerZ, &normalX, &normalY, &normalZ}) {
+        column->resize(kept);
+    }
+    dead = 0;
 }
 
 void ConvexHull::addFace(HullFace* f) {
     attach(f);
-    faceMap[f->id] = f;
+    // Ids only grow, so the new entry goes last and the hint saves the search.
+    const auto at = faceMap.insert_or_assign(faceMap.end(), f->id, f);
     // Face ids only grow, so appending keeps facePlanes in ascending id; a face that would
     // break the order (never made by this hull) sends the array back to faceMap.
-    if (!facePlanes.empty()) {
-        const HullFace* last = facePlanes.back().face;
+    if (facePlanes.size() > 0) {
+        const HullFace* last = facePlanes.face.back();
         if (!last || last->id > f->id) {
             rebuildFacePlanes();
             return;
         }
     }
-    const Vertex* k0 = f->vertices[0];
-    facePlanes.push_back(
-        {f, {k0->x(), k0->y(), k0->z()}, {f->normal[0], f->normal[1], f->normal[2]}});
+    facePlanes.append(at);
 }
 
 void ConvexHull::rebuildFacePlanes() {
     facePlanes.clear();
-    deadPlanes = 0;
     facePlanes.reserve(faceMap.size());
-    for (const auto& entry : faceMap) {
-        HullFace* f = entry.second;
-        const Vertex* k0 = f->vertices[0];
-        facePlanes.push_back(
-            {f, {k0->x(), k0->y(), k0->z()}, {f->normal[0], f->normal[1], f->normal[2]}});
-    }
+    for (auto at = faceMap.begin(); at != faceMap.end(); ++at) facePlanes.append(at);
 }
 
-std::vector<HullFace*> ConvexHull::visibleFaces(const Vertex* p, std::vector<std::size_t>& slots) {
+void ConvexHull::syncFacePlanes() {
     // faceMap is public: faces entered or removed other than by the hull show up as a count
     // that no longer matches, and the copies are taken afresh.
-    if (facePlanes.size() - deadPlanes != faceMap.size()) rebuildFacePlanes();
-    std::vector<HullFace*> visible;
+    if (facePlanes.size() - facePlanes.dead != faceMap.size()) rebuildFacePlanes();
+}
+
+void ConvexHull::visibleFaces(const Vertex* p, std::vector<HullFace*>& visible,
+                              std::vector<std::size_t>& slots) const {
+    visible.clear();
     slots.clear();
-    for (std::size_t slot = 0; slot < facePlanes.size(); ++slot) {
-        const FacePlane& plane = facePlanes[slot];
-        const double height = heightAbove(plane.corner, plane.normal, p);
-        // Most faces fail the sign already; the rounding bound is worked out only past it.
-        if (!(height > 0.0) || !plane.face) continue;
-        if (clearsRounding(height, plane.face, p)) {
-            visible.push_back(plane.face);
-            slots.push_back(slot);
+    const double px = p->x();
+    const double py = p->y();
+    const double pz = p->z();
+    // The heights of a block of faces first, in a loop the compiler can run on several faces
+    // at once (each lane does the operations of heightAbove in its order, so the bits are
+    // the same); most faces fail the sign, and only the others get the rounding bound.
+    constexpr std::size_t blockSize = 64;
+    double heights[blockSize];
+    const std::size_t count = facePlanes.size();
+    for (std::size_t start = 0; start < count; start += blockSize) {
+        const std::size_t length = std::min(blockSize, count - start);
+        const double* __restrict cx = facePlanes.cornerX.data() + start;
+        const double* __restrict cy = facePlanes.cornerY.data() + start;
+        const double* __restrict cz = facePlanes.cornerZ.data() + start;
+        const double* __restrict nx = facePlanes.normalX.data() + start;
+        const double* __restrict ny = facePlanes.normalY.data() + start;
+        const double* __restrict nz = facePlanes.normalZ.data() + start;
+        int positives = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            heights[i] = (px - cx[i]) * nx[i] + (py - cy[i]) * ny[i] + (pz - cz[i]) * nz[i];
+            positives += heights[i] > 0.0;
+        }
+        if (positives == 0) continue;
+        for (std::size_t i = 0; i < length; ++i) {
+            if (!(heights[i] > 0.0)) continue;
+            HullFace* f = facePlanes.face[start + i];
+            if (f && clearsRounding(heights[i], f, p)) {
+                visible.push_back(f);
+                slots.push_back(start + i);
+            }
         }
     }
-    return visible;
 }
 
 void ConvexHull::insert(Vertex* p) {
@@ -297,7 +406,8 @@ void ConvexHull::insert(Vertex* p) {
 
 void ConvexHull::buildTetrahedron(Vertex* p) {
     valid = true;
-    double* g = centroid();
+    double g[3];
+    centroidInto(g);
 
     // u, v, w: the vertices other than p, in ascending id.
     Vertex* others[3];
@@ -315,32 +425,40 @@ void ConvexHull::buildTetrahedron(Vertex* p) {
     HullFace* sides[3] = {new HullFace(k0, k1, p, g), new HullFace(k1, k2, p, g),
                           new HullFace(k2, k0, p, g)};
     for (HullFace* side : sides) addFace(side);
-    delete[] g;
 }
 
 void ConvexHull::addToFaces(Vertex* p) {
     // 1. Visible faces, in ascending id.
-    std::vector<std::size_t> visibleSlots;
-    const std::vector<HullFace*> visible = visibleFaces(p, visibleSlots);
+    syncFacePlanes();
+    std::vector<HullFace*>& visible = visibleScratch;
+    std::vector<std::size_t>& visibleSlots = slotScratch;
+    visibleFaces(p, visible, visibleSlots);
 
-    // 2. Their corners: for points in convex position exactly the horizon vertices.
-    std::set<Vertex*> corners;
-    for (HullFace* f : visible) corners.insert(f->vertices, f->vertices + f->vertexCount);
+    // 2. Their corners, in ascending address and each once (the order a set of them has): for
+    //    points in convex position exactly the horizon vertices.
+    std::vector<Vertex*> corners;
+    corners.reserve(3 * visible.size());
+    for (HullFace* f : visible)
+        corners.insert(corners.end(), f->vertices, f->vertices + f->vertexCount);
+    std::sort(corners.begin(), corners.end(), std::less<Vertex*>());
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
 
     // 3. The horizon, counterclockwise seen from p. The ordering decides by orientations seen
     // from p; where horizon vertices line up as seen from p (p in the plane of a hidden face
     // beside the horizon) it may misplace one. Its cycle is kept only when it runs along the
     // horizon edges themselves; otherwise those edges give the cycle.
-    int n = static_cast<int>(corners.size());
-    Vertex** horizon = Geometry::orderCyclically(std::move(corners), p->coords, true);
-    const std::map<Vertex*, Vertex*> horizonEdges = horizonOf(visible);
-    if (!followsEdges(horizon, n, horizonEdges)) {
-        delete[] horizon;
-        horizon = walk(horizonEdges, n);
+    std::vector<Vertex*> horizon(corners.size());
+    Geometry::orderCyclically(corners.data(), static_cast<int>(corners.size()), p->coords, true,
+                              horizon.data());
+    const HorizonEdges horizonEdges = horizonOf(visible);
+    if (!followsEdges(horizon.data(), static_cast<int>(horizon.size()), horizonEdges)) {
+        horizon = walk(horizonEdges);
     }
+    const int n = static_cast<int>(horizon.size());
 
     // 4. The centroid with p already counted: inside the hull that p joins.
-    double* g = centroid();
+    double g[3];
+    centroidInto(g);
 
     // 5. The fan, closing from h[n-1] back to h[0]; nothing when p sees no face.
     for (int i = 1; i <= n; ++i) {
@@ -354,23 +472,20 @@ void ConvexHull::addToFaces(Vertex* p) {
     // 6. The visible faces leave only now; nothing refers to them afterwards. Their planes are
     //    marked dead and squeezed out once they make up half of facePlanes, so the scan stays
     //    over mostly live faces at a cost of O(1) per removed face overall.
-    for (HullFace* f : visible) {
-        faceMap.erase(f->id);
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        HullFace* f = visible[i];
+        const std::size_t slot = visibleSlots[i];
+        if (facePlanes.face[slot] == f) {
+            faceMap.erase(facePlanes.entry[slot]);
+            facePlanes.face[slot] = nullptr;
+        } else {
+            faceMap.erase(f->id);
+        }
         detach(f);
         delete f;
     }
-    for (std::size_t slot : visibleSlots) facePlanes[slot].face = nullptr;
-    deadPlanes += visibleSlots.size();
-    if (2 * deadPlanes > facePlanes.size()) {
-        facePlanes.erase(std::remove_if(facePlanes.begin(), facePlanes.end(),
-                                        [](const FacePlane& plane) { return !plane.face; }),
-                         facePlanes.end());
-        deadPlanes = 0;
-    }
-
-    // 7. Working arrays.
-    delete[] horizon;
-    delete[] g;
+    facePlanes.dead += visibleSlots.size();
+    if (2 * facePlanes.dead > facePlanes.size()) facePlanes.squeeze();
 }
 
 void ConvexHull::rebuildAroundNewApex(Vertex* p) {

@@ -39,16 +39,26 @@ class ConvexHull {
     static bool sees(const Geometry::HullFace* f, const Vertex* p);
 
   private:
-    // The plane of one face of faceMap, copied out of the face so that the visibility scan
-    // reads one contiguous array instead of chasing a map node and a face per face. Kept in
-    // ascending face id, so a scan in array order meets faces in faceMap order.
-    struct FacePlane {
-        Geometry::HullFace* face;  // null once the face has left faceMap
-        double corner[3];          // the face's vertices[0]
-        double normal[3];          // the face's normal
+    // The planes of the faces of faceMap, copied out of the faces so that the visibility scan
+    // reads contiguous arrays instead of chasing a map node and a face per face. One entry per
+    // face in ascending face id, so a scan in entry order meets faces in faceMap order; each
+    // coordinate in an array of its own, so that the scan works on several faces at a time.
+    struct FacePlanes {
+        std::vector<Geometry::HullFace*> face;  // null once the face has left faceMap
+        // The face's entry in faceMap, so that removing it needs no search of the map.
+        std::vector<std::map<std::uint32_t, Geometry::HullFace*>::iterator> entry;
+        std::vector<double> cornerX, cornerY, cornerZ;  // the face's vertices[0]
+        std::vector<double> normalX, normalY, normalZ;  // the face's normal
+        std::size_t dead = 0;                           // entries whose face has left faceMap
+
+        std::size_t size() const { return face.size(); }
+        void clear();
+        void reserve(std::size_t count);
+        void append(std::map<std::uint32_t, Geometry::HullFace*>::iterator at);
+        // Drops the entries of faces that have left faceMap, keeping the order of the others.
+        void squeeze();
     };
-    std::vector<FacePlane> facePlanes;
-    std::size_t deadPlanes = 0;  // entries of facePlanes whose face has left faceMap
+    FacePlanes facePlanes;
 
     // x, y and z summed over vertexMap in ascending id from 0.0, as centroid sums them, for
     // the summedCount vertices up to id newestSummedId. A vertex with a larger id extends the
@@ -71,10 +81,19 @@ class ConvexHull {
     // Enters f, just built and oriented, in faceMap and its corners' incident sets, with its
     // plane at the end of facePlanes.
     void addFace(Geometry::HullFace* f);
-    // The faces of faceMap that p sees, in ascending id; slots gets their facePlanes indices.
-    std::vector<Geometry::HullFace*> visibleFaces(const Vertex* p, std::vector<std::size_t>& slots);
+    // The faces of faceMap that p sees, in ascending id, into visible; slots gets their
+    // facePlanes indices. facePlanes must match faceMap (see syncFacePlanes).
+    void visibleFaces(const Vertex* p, std::vector<Geometry::HullFace*>& visible,
+                      std::vector<std::size_t>& slots) const;
     // facePlanes afresh from faceMap (after faceMap changed other than through the hull).
     void rebuildFacePlanes();
+    // rebuildFacePlanes when the live entries no longer match faceMap's size.
+    void syncFacePlanes();
+    // centroid() into a caller's array instead of a new one.
+    void centroidInto(double* mean) const;
+    // Scratch of addToFaces, kept so that an insertion allocates no working arrays.
+    std::vector<Geometry::HullFace*> visibleScratch;
+    std::vector<std::size_t> slotScratch;
     // True when vertexSums are the sums over exactly the vertices of vertexMap.
     bool sumsMatchVertices() const;
     // vertexSums afresh from a full pass over vertexMap.

@@ -6,6 +6,8 @@
 #include <malloc.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "app/ClickPlacement.h"
@@ -32,6 +34,14 @@ constexpr int warmUpCycles = 4;
 std::size_t liveHeapBytes() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+// glibc's per-thread cache holds up to seven freed blocks of each small size and counts them
+// as in use, so how much it adds depends on the order of earlier allocations, not on what the
+// scene holds. The test runs with the cache off (ctest sets the tunable).
+bool threadCacheIsOff() {
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    return tunables && std::strstr(tunables, "glibc.malloc.tcache_count=0");
 }
 
 bool heapIsMeasurable() {
@@ -79,6 +89,11 @@ TEST(LongRunMemory, EveryResetReturnsTheHeapToTheFreshScene) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> pixel(0, static_cast<int>(viewSide) - 1);
     const bool measurable = heapIsMeasurable();
+    if (measurable) {
+        ASSERT_TRUE(threadCacheIsOff())
+            << "run with GLIBC_TUNABLES=glibc.malloc.tcache_count=0 (ctest sets it): the "
+               "allocator's thread cache would count freed blocks as live heap";
+    }
 
     PointList points;
     Scene scene(points);
