@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "geometry/Face.h"
 
 using Geometry::HullFace;
@@ -65,6 +69,9 @@ double heightRoundingBound(const HullFace* f, const Vertex* p) {
 bool clearsRounding(double height, const HullFace* f, const Vertex* p) {
     return height > roundingUnits * heightRoundingBound(f, p);
 }
+
+// facePlanes is squeezed once more than one entry in this many is dead.
+constexpr std::size_t deadShare = 8;
 
 void attach(HullFace* f) {
     for (int i = 0; i < f->vertexCount; ++i) f->vertices[i]->incidentFaces.insert(f);
@@ -224,7 +231,10 @@ void ConvexHull::resumVertices() {
 }
 
 void ConvexHull::clear() {
-    releaseFaces();
+    // Every vertex goes too, so the faces need not be taken out of its incident set first.
+    for (auto& entry : faceMap) delete entry.second;
+    faceMap.clear();
+    facePlanes.clear();
     for (auto& entry : vertexMap) delete entry.second;
     vertexMap.clear();
     resumVertices();
@@ -331,34 +341,59 @@ void ConvexHull::visibleFaces(const Vertex* p, std::vector<HullFace*>& visible,
     const double px = p->x();
     const double py = p->y();
     const double pz = p->z();
-    // The heights of a block of faces first, in a loop the compiler can run on several faces
-    // at once (each lane does the operations of heightAbove in its order, so the bits are
-    // the same); most faces fail the sign, and only the others get the rounding bound.
-    constexpr std::size_t blockSize = 64;
-    double heights[blockSize];
+    const double* cx = facePlanes.cornerX.data();
+    const double* cy = facePlanes.cornerY.data();
+    const double* cz = facePlanes.cornerZ.data();
+    const double* nx = facePlanes.normalX.data();
+    const double* ny = facePlanes.normalY.data();
+    const double* nz = facePlanes.normalZ.data();
+    // Most faces fail the sign already; the rounding bound is worked out only past it.
+    const auto consider = [&](std::size_t slot, double height) {
+        HullFace* f = facePlanes.face[slot];
+        if (f && clearsRounding(height, f, p)) {
+            visible.push_back(f);
+            slots.push_back(slot);
+        }
+    };
     const std::size_t count = facePlanes.size();
-    for (std::size_t start = 0; start < count; start += blockSize) {
-        const std::size_t length = std::min(blockSize, count - start);
-        const double* __restrict cx = facePlanes.cornerX.data() + start;
-        const double* __restrict cy = facePlanes.cornerY.data() + start;
-        const double* __restrict cz = facePlanes.cornerZ.data() + start;
-        const double* __restrict nx = facePlanes.normalX.data() + start;
-        const double* __restrict ny = facePlanes.normalY.data() + start;
-        const double* __restrict nz = facePlanes.normalZ.data() + start;
-        int positives = 0;
-        for (std::size_t i = 0; i < length; ++i) {
-            heights[i] = (px - cx[i]) * nx[i] + (py - cy[i]) * ny[i] + (pz - cz[i]) * nz[i];
-            positives += heights[i] > 0.0;
+    std::size_t slot = 0;
+#if defined(__SSE2__)
+    // The heights of two faces in one SSE2 register: each lane does the operations of
+    // heightAbove in its order (subtract, multiply, add x, y, then z), so the heights have the
+    // same bits as one face at a time. The loop below, and any target without SSE2, take the
+    // faces one at a time.
+    const __m128d pointX = _mm_set1_pd(px);
+    const __m128d pointY = _mm_set1_pd(py);
+    const __m128d pointZ = _mm_set1_pd(pz);
+    const __m128d zero = _mm_setzero_pd();
+    const auto heightsAt = [&](std::size_t at) {
+        const __m128d alongX =
+            _mm_mul_pd(_mm_sub_pd(pointX, _mm_loadu_pd(cx + at)), _mm_loadu_pd(nx + at));
+        const __m128d alongY =
+            _mm_mul_pd(_mm_sub_pd(pointY, _mm_loadu_pd(cy + at)), _mm_loadu_pd(ny + at));
+        const __m128d alongZ =
+            _mm_mul_pd(_mm_sub_pd(pointZ, _mm_loadu_pd(cz + at)), _mm_loadu_pd(nz + at));
+        return _mm_add_pd(_mm_add_pd(alongX, alongY), alongZ);
+    };
+    // Four faces a turn (two pairs), so that the loop's own work is spread over more faces.
+    for (; slot + 4 <= count; slot += 4) {
+        const __m128d low = heightsAt(slot);
+        const __m128d high = heightsAt(slot + 2);
+        const int positive = _mm_movemask_pd(_mm_cmpgt_pd(low, zero)) |
+                             (_mm_movemask_pd(_mm_cmpgt_pd(high, zero)) << 2);
+        if (positive == 0) continue;
+        double lanes[4];
+        _mm_storeu_pd(lanes, low);
+        _mm_storeu_pd(lanes + 2, high);
+        for (int lane = 0; lane < 4; ++lane) {
+            if (positive & (1 << lane)) consider(slot + lane, lanes[lane]);
         }
-        if (positives == 0) continue;
-        for (std::size_t i = 0; i < length; ++i) {
-            if (!(heights[i] > 0.0)) continue;
-            HullFace* f = facePlanes.face[start + i];
-            if (f && clearsRounding(heights[i], f, p)) {
-                visible.push_back(f);
-                slots.push_back(start + i);
-            }
-        }
+    }
+#endif
+    for (; slot < count; ++slot) {
+        const double height =
+            (px - cx[slot]) * nx[slot] + (py - cy[slot]) * ny[slot] + (pz - cz[slot]) * nz[slot];
+        if (height > 0.0) consider(slot, height);
     }
 }
 
@@ -470,8 +505,9 @@ void ConvexHull::addToFaces(Vertex* p) {
     }
 
     // 6. The visible faces leave only now; nothing refers to them afterwards. Their planes are
-    //    marked dead and squeezed out once they make up half of facePlanes, so the scan stays
-    //    over mostly live faces at a cost of O(1) per removed face overall.
+    //    marked dead and squeezed out once they make up an eighth of facePlanes: every scan
+    //    then reads nearly only live faces, and each removed face costs at most eight entry
+    //    copies overall.
     for (std::size_t i = 0; i < visible.size(); ++i) {
         HullFace* f = visible[i];
         const std::size_t slot = visibleSlots[i];
@@ -485,7 +521,7 @@ void ConvexHull::addToFaces(Vertex* p) {
         delete f;
     }
     facePlanes.dead += visibleSlots.size();
-    if (2 * facePlanes.dead > facePlanes.size()) facePlanes.squeeze();
+    if (deadShare * facePlanes.dead > facePlanes.size()) facePlanes.squeeze();
 }
 
 void ConvexHull::rebuildAroundNewApex(Vertex* p) {

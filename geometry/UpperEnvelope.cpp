@@ -74,13 +74,7 @@ bool hasDualPoint(double weight, const Plane& a, const Plane& b, const Plane& c)
            dualRoundingUnits * std::numeric_limits<double>::epsilon() * products;
 }
 
-// What the envelope needs of one hull face: whether it is upper, and its dual point, the
-// common point of its corners' tangent planes, when there is one.
-struct FaceDual {
-    bool upper = false;
-    bool exists = false;
-    Point at{};
-};
+using FaceDual = UpperEnvelope::FaceDual;
 
 struct Surface {
     double slope;
@@ -105,12 +99,30 @@ FaceDual dualOf(const HullFace* f, const Surface& s) {
     return result;
 }
 
-// Step 6 of the build for the hull vertex v, every face of whose ring has a dual point.
-HullFace* envelopeFaceOf(const Vertex* v, const Surface& s) {
+// The duals of a hull's faces by ascending face id, as a rebuild fills them in.
+struct DualTable {
+    const std::vector<std::uint32_t>& ids;
+    const std::vector<FaceDual>& duals;
+
+    // The dual of face f: from the table when it holds f, worked out afresh otherwise.
+    FaceDual of(const HullFace* f, const Surface& s) const {
+        const auto at = std::lower_bound(ids.begin(), ids.end(), f->id);
+        if (at != ids.end() && *at == f->id)
+            return duals[static_cast<std::size_t>(at - ids.begin())];
+        return dualOf(f, s);
+    }
+};
+
+// Step 6 of the build for the hull vertex v, every face of whose ring has a dual point. The
+// table, when given, holds the duals of the hull's faces.
+HullFace* envelopeFaceOf(const Vertex* v, const Surface& s, const DualTable* table = nullptr) {
     Face** ring = v->orderIncidentFaces();
     const int m = static_cast<int>(v->incidentFaces.size());
     std::vector<FaceDual> duals(static_cast<std::size_t>(m));
-    for (int i = 0; i < m; ++i) duals[i] = dualOf(static_cast<const HullFace*>(ring[i]), s);
+    for (int i = 0; i < m; ++i) {
+        const HullFace* f = static_cast<const HullFace*>(ring[i]);
+        duals[i] = table ? table->of(f, s) : dualOf(f, s);
+    }
     delete[] ring;
 
     std::vector<Vertex*> corners;
@@ -211,6 +223,12 @@ void releaseEnvelope(std::list<HullFace*>& envelope) {
 }
 
 void UpperEnvelope::forget() {
+    forgetList();
+    std::vector<std::uint32_t>().swap(dualIds);
+    std::vector<FaceDual>().swap(duals);
+}
+
+void UpperEnvelope::forgetList() {
     current = nullptr;
     index.clear();
 }
@@ -234,17 +252,23 @@ void UpperEnvelope::remember(const ConvexHull& hull, double slope, double center
 void UpperEnvelope::rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
                             double offset, std::list<HullFace*>& envelope) {
     releaseEnvelope(envelope);
-    forget();
+    forgetList();
     // 1.-2. No faces, no envelope.
     if (!hull.valid) return;
     // 3.-5. A face without a dual point leaves the whole envelope empty.
     const Surface s{slope, centerX, centerY, offset};
-    for (const auto& entry : hull.faceMap) {
-        if (!dualOf(entry.second, s).exists) return;
+    dualIds.clear();
+    duals.clear();
+    for (const auto& [id, f] : hull.faceMap) {
+        const FaceDual dual = dualOf(f, s);
+        if (!dual.exists) return;
+        dualIds.push_back(id);
+        duals.push_back(dual);
     }
+    const DualTable table{dualIds, duals};
     // 6. One face per hull vertex, in ascending id.
     for (const auto& [id, v] : hull.vertexMap) {
-        envelope.push_back(envelopeFaceOf(v, s));
+        envelope.push_back(envelopeFaceOf(v, s, &table));
         index.emplace_hint(index.end(), id,
                            Entry{std::prev(envelope.end()), v->incidentFaces.size()});
     }

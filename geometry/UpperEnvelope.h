@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
+#include <vector>
 
 #include "geometry/ConvexHull.h"
 #include "geometry/HullFace.h"
@@ -40,8 +42,17 @@ class UpperEnvelope {
     void update(const ConvexHull& hull, double slope, double centerX, double centerY, double offset,
                 std::list<Geometry::HullFace*>& envelope);
 
-    // The list was emptied or rebuilt elsewhere, or the hull replaced: the next update rebuilds.
+    // The list was emptied or rebuilt elsewhere, or the hull replaced: the next update
+    // rebuilds. Also gives back the working table of the rebuilds.
     void forget();
+
+    // What a build needs of one hull face: whether it is upper, and its dual point, the common
+    // point of its corners' tangent planes, when there is one.
+    struct FaceDual {
+        bool upper = false;
+        bool exists = false;
+        std::array<double, 3> at{};
+    };
 
   private:
     struct Entry {
@@ -58,4 +69,12 @@ class UpperEnvelope {
     std::uint32_t firstUnseenFaceId = 0;       // hull faces from this id on are newer than the list
     std::size_t faceCount = 0;                 // hull faces at that time
     std::map<std::uint32_t, Entry> index;      // by hull vertex id, one entry per face of the list
+    // The duals of the hull's faces during a rebuild, in ascending face id (every face is in the
+    // rings of its three corners). Kept from one rebuild to the next: a table this large, made
+    // afresh, would make glibc merge all its small free blocks each time.
+    std::vector<std::uint32_t> dualIds;
+    std::vector<FaceDual> duals;
+
+    // forget() without giving back the table.
+    void forgetList();
 };
