@@ -118,8 +118,8 @@ HorizonEdges horizonOf(const std::vector<HullFace*>& visible) {
             // The faces at b that have a as a corner too (a face is in the incident set of
             // exactly its corners) share the edge.
             for (const Geometry::Face* across : b->incidentFaces) {
-                if (across == f || !hasCorner(across, a)) continue;
-                if (!isSeen(across)) found.emplace_back(a, b);
+                if (across == f || !hasCorner(across, a) || isSeen(across)) continue;
+                found.emplace_back(a, b);
             }
         }
     }

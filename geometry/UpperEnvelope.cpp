@@ -118,29 +118,46 @@ struct DualTable {
 HullFace* envelopeFaceOf(const Vertex* v, const Surface& s, const DualTable* table = nullptr) {
     Face** ring = v->orderIncidentFaces();
     const int m = static_cast<int>(v->incidentFaces.size());
-    std::vector<FaceDual> duals(static_cast<std::size_t>(m));
+    // A ring is a vertex's degree, about six: its duals go on the stack unless it is long.
+    constexpr int ringOnStack = 32;
+    FaceDual dualsOnStack[ringOnStack];
+    std::vector<FaceDual> dualsOnHeap;
+    FaceDual* duals = dualsOnStack;
+    if (m > ringOnStack) {
+        dualsOnHeap.resize(static_cast<std::size_t>(m));
+        duals = dualsOnHeap.data();
+    }
     for (int i = 0; i < m; ++i) {
         const HullFace* f = static_cast<const HullFace*>(ring[i]);
         duals[i] = table ? table->of(f, s) : dualOf(f, s);
     }
     delete[] ring;
 
-    std::vector<Vertex*> corners;
+    // A lower face gives its dual point; an upper face gives a far point towards each lower
+    // neighbour in the ring. Counted first, so the face's corner array is made once.
+    int cornerCount = 0;
     for (int i = 0; i < m; ++i) {
         if (!duals[i].upper) {
-            corners.push_back(newCorner(duals[i].at));
+            ++cornerCount;
+            continue;
+        }
+        cornerCount += !duals[(i - 1 + m) % m].upper;
+        cornerCount += !duals[(i + 1) % m].upper;
+    }
+    HullFace* face = new HullFace();
+    face->vertexCount = cornerCount;
+    face->vertices = new Vertex*[static_cast<std::size_t>(cornerCount)];
+    int corner = 0;
+    for (int i = 0; i < m; ++i) {
+        if (!duals[i].upper) {
+            face->vertices[corner++] = newCorner(duals[i].at);
             continue;
         }
         const FaceDual& previous = duals[(i - 1 + m) % m];
         const FaceDual& next = duals[(i + 1) % m];
-        if (!previous.upper) corners.push_back(newCorner(beyond(previous.at, duals[i].at)));
-        if (!next.upper) corners.push_back(newCorner(beyond(next.at, duals[i].at)));
+        if (!previous.upper) face->vertices[corner++] = newCorner(beyond(previous.at, duals[i].at));
+        if (!next.upper) face->vertices[corner++] = newCorner(beyond(next.at, duals[i].at));
     }
-
-    HullFace* face = new HullFace();
-    face->vertexCount = static_cast<std::int32_t>(corners.size());
-    face->vertices = new Vertex*[corners.size()];
-    for (std::size_t i = 0; i < corners.size(); ++i) face->vertices[i] = corners[i];
     face->initialize(farAbove, false);  // clockwise seen from above
     const Plane plane = tangentPlane(v, s.slope, s.centerX, s.centerY, s.offset);
     face->normal = new double[4]{plane[0], plane[1], plane[2], plane[3]};
@@ -361,14 +378,14 @@ Face** Vertex::orderIncidentFaces() const {
     const std::size_t m = incidentFaces.size();
     Face** result = new Face*[m];
     if (m == 0) return result;
-    // The ring is short (the vertex's degree): a linear scan of the placed faces beats a set.
-    std::vector<const Face*> placed;
-    placed.reserve(m);
-    const auto isPlaced = [&placed](const Face* f) {
-        return std::find(placed.begin(), placed.end(), f) != placed.end();
+    // The ring is short (the vertex's degree): the faces placed so far, result[0..i-1], are
+    // searched linearly.
+    std::size_t placedCount = 0;
+    const auto isPlaced = [result, &placedCount](const Face* f) {
+        return std::find(result, result + placedCount, f) != result + placedCount;
     };
     result[0] = *incidentFaces.begin();
-    placed.push_back(result[0]);
+    placedCount = 1;
     for (std::size_t i = 1; i < m; ++i) {
         const Face* g = result[i - 1];
         std::uint32_t following = id;
@@ -398,7 +415,7 @@ Face** Vertex::orderIncidentFaces() const {
             }
         }
         result[i] = next;
-        placed.push_back(next);
+        placedCount = i + 1;
     }
     return result;
 }
