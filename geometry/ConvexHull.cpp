@@ -9,19 +9,17 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "geometry/Face.h"
+#include "geometry/PlaneScan.h"
 
 using Geometry::HullFace;
 
 namespace {
 
 // (p - k0) . normal for a face with first corner k0: positive when p lies outside the face's
-// plane, on the side its normal points to. The visibility scan calls this on the copies in
-// facePlanes, sees on the face itself; both give the same bits.
+// plane, on the side its normal points to. sees calls this on the face itself; the visibility
+// scan (positiveHeights) evaluates the same expression on the copies in facePlanes, with the
+// same bits.
 double heightAbove(const double* k0, const double* normal, const Vertex* p) {
     return (p->x() - k0[0]) * normal[0] + (p->y() - k0[1]) * normal[1] +
            (p->z() - k0[2]) * normal[2];
@@ -335,65 +333,24 @@ void ConvexHull::syncFacePlanes() {
 }
 
 void ConvexHull::visibleFaces(const Vertex* p, std::vector<HullFace*>& visible,
-                              std::vector<std::size_t>& slots) const {
+                              std::vector<std::size_t>& slots) {
     visible.clear();
     slots.clear();
-    const double px = p->x();
-    const double py = p->y();
-    const double pz = p->z();
-    const double* cx = facePlanes.cornerX.data();
-    const double* cy = facePlanes.cornerY.data();
-    const double* cz = facePlanes.cornerZ.data();
-    const double* nx = facePlanes.normalX.data();
-    const double* ny = facePlanes.normalY.data();
-    const double* nz = facePlanes.normalZ.data();
-    // Most faces fail the sign already; the rounding bound is worked out only past it.
-    const auto consider = [&](std::size_t slot, double height) {
-        HullFace* f = facePlanes.face[slot];
-        if (f && clearsRounding(height, f, p)) {
+    // The heights of all planes first, several planes a step, with the operations of
+    // heightAbove in its order; most faces fail the sign already, and only the others (and of
+    // those only live ones) get the rounding bound.
+    const PlaneColumns planes{facePlanes.cornerX.data(), facePlanes.cornerY.data(),
+                              facePlanes.cornerZ.data(), facePlanes.normalX.data(),
+                              facePlanes.normalY.data(), facePlanes.normalZ.data(),
+                              facePlanes.size()};
+    const double point[3] = {p->x(), p->y(), p->z()};
+    positiveHeights(planes, point, aboveScratch);
+    for (const PositiveHeight& above : aboveScratch) {
+        HullFace* f = facePlanes.face[above.slot];
+        if (f && clearsRounding(above.height, f, p)) {
             visible.push_back(f);
-            slots.push_back(slot);
+            slots.push_back(above.slot);
         }
-    };
-    const std::size_t count = facePlanes.size();
-    std::size_t slot = 0;
-#if defined(__SSE2__)
-    // The heights of two faces in one SSE2 register: each lane does the operations of
-    // heightAbove in its order (subtract, multiply, add x, y, then z), so the heights have the
-    // same bits as one face at a time. The loop below, and any target without SSE2, take the
-    // faces one at a time.
-    const __m128d pointX = _mm_set1_pd(px);
-    const __m128d pointY = _mm_set1_pd(py);
-    const __m128d pointZ = _mm_set1_pd(pz);
-    const __m128d zero = _mm_setzero_pd();
-    const auto heightsAt = [&](std::size_t at) {
-        const __m128d alongX =
-            _mm_mul_pd(_mm_sub_pd(pointX, _mm_loadu_pd(cx + at)), _mm_loadu_pd(nx + at));
-        const __m128d alongY =
-            _mm_mul_pd(_mm_sub_pd(pointY, _mm_loadu_pd(cy + at)), _mm_loadu_pd(ny + at));
-        const __m128d alongZ =
-            _mm_mul_pd(_mm_sub_pd(pointZ, _mm_loadu_pd(cz + at)), _mm_loadu_pd(nz + at));
-        return _mm_add_pd(_mm_add_pd(alongX, alongY), alongZ);
-    };
-    // Four faces a turn (two pairs), so that the loop's own work is spread over more faces.
-    for (; slot + 4 <= count; slot += 4) {
-        const __m128d low = heightsAt(slot);
-        const __m128d high = heightsAt(slot + 2);
-        const int positive = _mm_movemask_pd(_mm_cmpgt_pd(low, zero)) |
-                             (_mm_movemask_pd(_mm_cmpgt_pd(high, zero)) << 2);
-        if (positive == 0) continue;
-        double lanes[4];
-        _mm_storeu_pd(lanes, low);
-        _mm_storeu_pd(lanes + 2, high);
-        for (int lane = 0; lane < 4; ++lane) {
-            if (positive & (1 << lane)) consider(slot + lane, lanes[lane]);
-        }
-    }
-#endif
-    for (; slot < count; ++slot) {
-        const double height =
-            (px - cx[slot]) * nx[slot] + (py - cy[slot]) * ny[slot] + (pz - cz[slot]) * nz[slot];
-        if (height > 0.0) consider(slot, height);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/HullFace.h"
+#include "geometry/PlaneScan.h"
 #include "geometry/Vertex.h"
 
 // The incremental 3-D convex hull of the lifted points. Owns its vertices and faces.
@@ -84,7 +85,7 @@ class ConvexHull {
     // The faces of faceMap that p sees, in ascending id, into visible; slots gets their
     // facePlanes indices. facePlanes must match faceMap (see syncFacePlanes).
     void visibleFaces(const Vertex* p, std::vector<Geometry::HullFace*>& visible,
-                      std::vector<std::size_t>& slots) const;
+                      std::vector<std::size_t>& slots);
     // facePlanes afresh from faceMap (after faceMap changed other than through the hull).
     void rebuildFacePlanes();
     // rebuildFacePlanes when the live entries no longer match faceMap's size.
@@ -94,6 +95,7 @@ class ConvexHull {
     // Scratch of addToFaces, kept so that an insertion allocates no working arrays.
     std::vector<Geometry::HullFace*> visibleScratch;
     std::vector<std::size_t> slotScratch;
+    std::vector<PositiveHeight> aboveScratch;
     // True when vertexSums are the sums over exactly the vertices of vertexMap.
     bool sumsMatchVertices() const;
     // vertexSums afresh from a full pass over vertexMap.
