@@ -135,11 +135,12 @@ HorizonEdges horizonOf(const std::vector<HullFace*>& visible) {
 }
 
 // The end of the horizon edge that starts at a, or null when none does.
-Vertex* edgeFrom(const HorizonEdges& edges, Vertex* a) {
-    const auto at = std::lower_bound(edges.begin(), edges.end(), a,
-                                     [](const std::pair<Vertex*, Vertex*>& edge, Vertex* start) {
-                                         return std::less<Vertex*>()(edge.first, start);
-                                     });
+Vertex* edgeFrom(const HorizonEdges& edges, const Vertex* a) {
+    const auto at =
+        std::lower_bound(edges.begin(), edges.end(), a,
+                         [](const std::pair<Vertex*, Vertex*>& edge, const Vertex* start) {
+                             return std::less<const Vertex*>()(edge.first, start);
+                         });
     return at != edges.end() && at->first == a ? at->second : nullptr;
 }
 
@@ -147,7 +148,7 @@ Vertex* edgeFrom(const HorizonEdges& edges, Vertex* a) {
 bool followsEdges(const Vertex* const* h, int n, const HorizonEdges& edges) {
     if (static_cast<std::size_t>(n) != edges.size()) return false;
     for (int i = 1; i <= n; ++i) {
-        if (edgeFrom(edges, const_cast<Vertex*>(h[i - 1])) != h[i % n]) return false;
+        if (edgeFrom(edges, h[i - 1]) != h[i % n]) return false;
     }
     return true;
 }
@@ -229,7 +230,7 @@ void ConvexHull::resumVertices() {
 }
 
 void ConvexHull::clear() {
-    // Every vertex goes too, so the faces need not be taken out of its incident set first.
+    // Every vertex goes too, so the faces need not be taken out of their incident sets first.
     for (auto& entry : faceMap) delete entry.second;
     faceMap.clear();
     facePlanes.clear();
@@ -465,20 +466,28 @@ void ConvexHull::addToFaces(Vertex* p) {
     //    marked dead and squeezed out once they make up an eighth of facePlanes: every scan
     //    then reads nearly only live faces, and each removed face costs at most eight entry
     //    copies overall.
+    //    (Should the fan have sent facePlanes back to faceMap, the slots no longer hold these
+    //    faces; the planes are then taken afresh once the faces are gone.)
+    bool planesMoved = false;
     for (std::size_t i = 0; i < visible.size(); ++i) {
         HullFace* f = visible[i];
         const std::size_t slot = visibleSlots[i];
         if (facePlanes.face[slot] == f) {
             faceMap.erase(facePlanes.entry[slot]);
             facePlanes.face[slot] = nullptr;
+            ++facePlanes.dead;
         } else {
             faceMap.erase(f->id);
+            planesMoved = true;
         }
         detach(f);
         delete f;
     }
-    facePlanes.dead += visibleSlots.size();
-    if (deadShare * facePlanes.dead > facePlanes.size()) facePlanes.squeeze();
+    if (planesMoved) {
+        rebuildFacePlanes();
+    } else if (deadShare * facePlanes.dead > facePlanes.size()) {
+        facePlanes.squeeze();
+    }
 }
 
 void ConvexHull::rebuildAroundNewApex(Vertex* p) {

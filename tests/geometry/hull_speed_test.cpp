@@ -212,6 +212,52 @@ TEST_P(HullSpeedKeeps, VisibleFacesAndCentroidOfAFullScan) {
     }
 }
 
+// faceMap is public. A face entered there by hand with an id above every later one stays last
+// in the plane array, so each fan face that follows sends the array back to faceMap while the
+// visible faces, found before the fan, are still in it: their slots then no longer hold them.
+// Every insertion must still remove exactly what a full scan sees, and no plane may keep a
+// removed face (AddressSanitizer reports one the next scan reads).
+TEST(HullSpeed, FaceEnteredByHandWithTheLargestIdKeepsTheScanFull) {
+    std::mt19937 random(404);
+    std::uniform_real_distribution<double> wide(-1.0, 1.0);
+    std::uniform_real_distribution<double> inner(-0.3, 0.3);
+    ConvexHull hull;
+    for (int i = 0; i < 30; ++i) hull.insert(lift(wide(random), wide(random), 1.0));
+    ASSERT_TRUE(hull.valid && !hull.flat);
+
+    // A copy of an upper face: points lifted from well inside the square lie below it.
+    const Geometry::HullFace* upper = nullptr;
+    for (const auto& [id, f] : hull.faceMap) {
+        if (f->normal[2] > 0.0) upper = f;
+    }
+    ASSERT_NE(upper, nullptr);
+    auto* entered = new Geometry::HullFace();
+    entered->vertexCount = 3;
+    entered->vertices =
+        new Vertex* [3] { upper->vertices[0], upper->vertices[1], upper->vertices[2] };
+    entered->normal = new double[3]{upper->normal[0], upper->normal[1], upper->normal[2]};
+    entered->id = 0xFFFFFFFFu;
+    hull.faceMap[entered->id] = entered;
+
+    for (int i = 0; i < 40; ++i) {
+        Vertex* p = lift(inner(random), inner(random), 1.0);
+        std::vector<std::uint32_t> expected;
+        for (const auto& [id, f] : hull.faceMap) {
+            if (ConvexHull::sees(f, p)) expected.push_back(id);
+        }
+        std::vector<std::uint32_t> before;
+        for (const auto& entry : hull.faceMap) before.push_back(entry.first);
+        hull.insert(p);
+        std::vector<std::uint32_t> removed;
+        for (std::uint32_t id : before) {
+            if (!hull.faceMap.count(id)) removed.push_back(id);
+        }
+        ASSERT_FALSE(expected.empty()) << "insertion " << i << " sees no face";
+        ASSERT_EQ(removed, expected) << "insertion " << i;
+        ASSERT_TRUE(hull.faceMap.count(entered->id)) << "the entered face is seen by no point";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Arrivals, HullSpeedKeeps, ::testing::ValuesIn(speedCases),
                          [](const ::testing::TestParamInfo<SpeedCase>& info) {
                              return std::string(info.param.name);
