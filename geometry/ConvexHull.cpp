@@ -12,6 +12,10 @@
 #include "geometry/Face.h"
 #include "geometry/PlaneScan.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 using Geometry::HullFace;
 
 namespace {
@@ -66,6 +70,24 @@ double heightRoundingBound(const HullFace* f, const Vertex* p) {
 // whose plane contains p is not visible, also when rounding has moved p a hair outside it.
 bool clearsRounding(double height, const HullFace* f, const Vertex* p) {
     return height > roundingUnits * heightRoundingBound(f, p);
+}
+
+// A spare face is no face of the hull: under AddressSanitizer any read of one through a pointer
+// kept from before reports, as a read of a deleted face would.
+void keepUnreadable(HullFace* f) {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(f, sizeof(HullFace));
+#else
+    (void)f;
+#endif
+}
+
+void keepReadable(HullFace* f) {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(f, sizeof(HullFace));
+#else
+    (void)f;
+#endif
 }
 
 // facePlanes is squeezed once more than one entry in this many is dead.
@@ -182,7 +204,27 @@ void keepOrientation(HullFace* f, Vertex* a, Vertex* b, Vertex* p) {
 }
 }  // namespace
 
-ConvexHull::~ConvexHull() { clear(); }
+ConvexHull::~ConvexHull() {
+    clear();
+    for (HullFace* f : spareFaces) {
+        keepReadable(f);
+        delete f;
+    }
+}
+
+void ConvexHull::spare(HullFace* f) {
+    spareFaces.push_back(f);
+    keepUnreadable(f);
+}
+
+HullFace* ConvexHull::makeFace(Vertex* u, Vertex* v, Vertex* w, const double* g) {
+    if (spareFaces.empty()) return new HullFace(u, v, w, g);
+    HullFace* f = spareFaces.back();
+    spareFaces.pop_back();
+    keepReadable(f);
+    f->remake(u, v, w, g);
+    return f;
+}
 
 bool ConvexHull::sees(const HullFace* f, const Vertex* p) {
     const Vertex* k0 = f->vertices[0];
@@ -231,7 +273,7 @@ void ConvexHull::resumVertices() {
 
 void ConvexHull::clear() {
     // Every vertex goes too, so the faces need not be taken out of their incident sets first.
-    for (auto& entry : faceMap) delete entry.second;
+    for (auto& entry : faceMap) spare(entry.second);
     faceMap.clear();
     facePlanes.clear();
     for (auto& entry : vertexMap) delete entry.second;
@@ -410,13 +452,12 @@ void ConvexHull::buildTetrahedron(Vertex* p) {
     }
 
     // F1 on u, v, w first, then one face on each of its ordered edges k0k1, k1k2, k2k0 with p.
-    HullFace* base = new HullFace(others[0], others[1], others[2], g);
+    HullFace* base = makeFace(others[0], others[1], others[2], g);
     addFace(base);
     Vertex* k0 = base->vertices[0];
     Vertex* k1 = base->vertices[1];
     Vertex* k2 = base->vertices[2];
-    HullFace* sides[3] = {new HullFace(k0, k1, p, g), new HullFace(k1, k2, p, g),
-                          new HullFace(k2, k0, p, g)};
+    HullFace* sides[3] = {makeFace(k0, k1, p, g), makeFace(k1, k2, p, g), makeFace(k2, k0, p, g)};
     for (HullFace* side : sides) addFace(side);
 }
 
@@ -457,7 +498,7 @@ void ConvexHull::addToFaces(Vertex* p) {
     for (int i = 1; i <= n; ++i) {
         Vertex* a = horizon[i - 1];
         Vertex* b = horizon[i % n];
-        HullFace* f = new HullFace(a, b, p, g);
+        HullFace* f = makeFace(a, b, p, g);
         keepOrientation(f, a, b, p);
         addFace(f);
     }
@@ -481,7 +522,7 @@ void ConvexHull::addToFaces(Vertex* p) {
             planesMoved = true;
         }
         detach(f);
-        delete f;
+        spare(f);
     }
     if (planesMoved) {
         rebuildFacePlanes();

@@ -31,7 +31,9 @@ class ConvexHull {
     // Adds the lifted vertex p, which the hull then owns.
     void insert(Vertex* p);
 
-    // Back to the freshly constructed state: releases every face and vertex, valid false.
+    // Back to the freshly constructed state: releases every vertex, valid false. The faces
+    // leave faceMap and are kept as spares, remade into the faces of the next insertions (a
+    // relift's); the hull releases them when it ends.
     void clear();
 
     // The visibility test insert applies to each face: p lies strictly outside f's plane, by
@@ -96,6 +98,13 @@ class ConvexHull {
     std::vector<Geometry::HullFace*> visibleScratch;
     std::vector<std::size_t> slotScratch;
     std::vector<PositiveHeight> aboveScratch;
+    // Faces that have left the hull, kept to be remade into new faces (a relift empties the
+    // hull and builds as many faces again); released with the hull.
+    std::vector<Geometry::HullFace*> spareFaces;
+    // Puts f, which has left the hull, with the spare faces.
+    void spare(Geometry::HullFace* f);
+    // A new face on u, v, w seen from g inside the hull, remade from a spare one if there is one.
+    Geometry::HullFace* makeFace(Vertex* u, Vertex* v, Vertex* w, const double* g);
     // True when vertexSums are the sums over exactly the vertices of vertexMap.
     bool sumsMatchVertices() const;
     // vertexSums afresh from a full pass over vertexMap.

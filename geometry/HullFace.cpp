@@ -27,8 +27,21 @@ void HullFace::computeNormal() {
     }
     double plane[4];
     generalizedCross(rows[0], rows[1], rows[2], plane);
-    delete[] normal;
-    normal = new double[3]{plane[0], plane[1], plane[2]};
+    if (!normal) normal = new double[3];
+    for (int axis = 0; axis < 3; ++axis) normal[axis] = plane[axis];
+}
+
+void HullFace::remake(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint) {
+    if (!vertices || vertexCount < 3) {
+        delete[] vertices;
+        vertices = new Vertex*[3];
+    }
+    vertices[0] = u;
+    vertices[1] = v;
+    vertices[2] = w;
+    vertexCount = 3;
+    initialize(viewPoint, false);
+    computeNormal();
 }
 
 HullFace::~HullFace() { delete[] normal; }
