@@ -13,6 +13,10 @@
 #include "geometry/Numeric.h"
 #include "geometry/Vertex.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 using Geometry::Face;
 using Geometry::HullFace;
 
@@ -50,6 +54,63 @@ bool isUpper(const HullFace* f) {
 }
 
 Vertex* newCorner(const Point& at) { return new Vertex(new double[3]{at[0], at[1], at[2]}, 3); }
+
+// A spare face or corner is no part of any envelope: under AddressSanitizer any read of one
+// through a pointer kept from before reports, as a read of a deleted one would.
+void keepUnreadable(void* record, std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(record, size);
+#else
+    (void)record;
+    (void)size;
+#endif
+}
+
+void keepReadable(void* record, std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(record, size);
+#else
+    (void)record;
+    (void)size;
+#endif
+}
+
+// Faces and corners for a build: remade from spares while there are any, new otherwise. A
+// remade corner or face is the record a new one would be, with the next id.
+struct Records {
+    std::vector<HullFace*>* spareFaces = nullptr;  // null: always new
+    std::vector<Vertex*>* spareCorners = nullptr;
+
+    Vertex* corner(const Point& at) const {
+        if (!spareCorners || spareCorners->empty()) return newCorner(at);
+        Vertex* v = spareCorners->back();
+        spareCorners->pop_back();
+        keepReadable(v, sizeof(Vertex));
+        v->id = nextVertexId++;
+        for (int axis = 0; axis < 3; ++axis) v->coords[axis] = at[axis];
+        return v;
+    }
+
+    // A face with `count` corner slots and a normal array of four, numbered by initialize.
+    HullFace* face(int count) const {
+        HullFace* f = nullptr;
+        if (spareFaces && !spareFaces->empty()) {
+            f = spareFaces->back();
+            spareFaces->pop_back();
+            keepReadable(f, sizeof(HullFace));
+            if (f->vertexCount < count) {
+                delete[] f->vertices;
+                f->vertices = nullptr;
+            }
+        } else {
+            f = new HullFace();
+        }
+        if (!f->vertices) f->vertices = new Vertex*[static_cast<std::size_t>(count)];
+        f->vertexCount = count;
+        if (!f->normal) f->normal = new double[4];
+        return f;
+    }
+};
 
 // a + (a - b) * farPointFactor, componentwise: beyond a, away from b.
 Point beyond(const Point& a, const Point& b) {
@@ -115,7 +176,8 @@ struct DualTable {
 
 // Step 6 of the build for the hull vertex v, every face of whose ring has a dual point. The
 // table, when given, holds the duals of the hull's faces.
-HullFace* envelopeFaceOf(const Vertex* v, const Surface& s, const DualTable* table = nullptr) {
+HullFace* envelopeFaceOf(const Vertex* v, const Surface& s, const DualTable* table = nullptr,
+                         const Records& records = Records{}) {
     Face** ring = v->orderIncidentFaces();
     const int m = static_cast<int>(v->incidentFaces.size());
     // A ring is a vertex's degree, about six: its duals go on the stack unless it is long.
@@ -144,23 +206,31 @@ HullFace* envelopeFaceOf(const Vertex* v, const Surface& s, const DualTable* tab
         cornerCount += !duals[(i - 1 + m) % m].upper;
         cornerCount += !duals[(i + 1) % m].upper;
     }
-    HullFace* face = new HullFace();
-    face->vertexCount = cornerCount;
-    face->vertices = new Vertex*[static_cast<std::size_t>(cornerCount)];
+    // The corners first, in ring order, then the face: the ids run as they always have.
+    constexpr int cornersOnStack = 2 * ringOnStack;
+    Vertex* cornersStack[cornersOnStack];
+    std::vector<Vertex*> cornersHeap;
+    Vertex** corners = cornersStack;
+    if (cornerCount > cornersOnStack) {
+        cornersHeap.resize(static_cast<std::size_t>(cornerCount));
+        corners = cornersHeap.data();
+    }
     int corner = 0;
     for (int i = 0; i < m; ++i) {
         if (!duals[i].upper) {
-            face->vertices[corner++] = newCorner(duals[i].at);
+            corners[corner++] = records.corner(duals[i].at);
             continue;
         }
         const FaceDual& previous = duals[(i - 1 + m) % m];
         const FaceDual& next = duals[(i + 1) % m];
-        if (!previous.upper) face->vertices[corner++] = newCorner(beyond(previous.at, duals[i].at));
-        if (!next.upper) face->vertices[corner++] = newCorner(beyond(next.at, duals[i].at));
+        if (!previous.upper) corners[corner++] = records.corner(beyond(previous.at, duals[i].at));
+        if (!next.upper) corners[corner++] = records.corner(beyond(next.at, duals[i].at));
     }
+    HullFace* face = records.face(cornerCount);
+    std::copy(corners, corners + cornerCount, face->vertices);
     face->initialize(farAbove, false);  // clockwise seen from above
     const Plane plane = tangentPlane(v, s.slope, s.centerX, s.centerY, s.offset);
-    face->normal = new double[4]{plane[0], plane[1], plane[2], plane[3]};
+    for (int k = 0; k < 4; ++k) face->normal[k] = plane[k];
     return face;
 }
 
@@ -241,6 +311,7 @@ void releaseEnvelope(std::list<HullFace*>& envelope) {
 
 void UpperEnvelope::forget() {
     forgetList();
+    releaseSpares();
     std::vector<std::uint32_t>().swap(dualIds);
     std::vector<FaceDual>().swap(duals);
 }
@@ -266,29 +337,67 @@ void UpperEnvelope::remember(const ConvexHull& hull, double slope, double center
     faceCount = hull.faceMap.size();
 }
 
+UpperEnvelope::~UpperEnvelope() { releaseSpares(); }
+
+void UpperEnvelope::spareFacesOf(std::list<HullFace*>& envelope) {
+    for (HullFace*& face : envelope) {
+        for (int i = 0; i < face->vertexCount; ++i) {
+            spareCorners.push_back(face->vertices[i]);
+            keepUnreadable(face->vertices[i], sizeof(Vertex));
+        }
+        spareFaces.push_back(face);
+        keepUnreadable(face, sizeof(HullFace));
+        face = nullptr;
+    }
+}
+
+void UpperEnvelope::releaseSpares() {
+    for (Vertex* v : spareCorners) {
+        keepReadable(v, sizeof(Vertex));
+        delete v;
+    }
+    for (HullFace* face : spareFaces) {
+        keepReadable(face, sizeof(HullFace));
+        delete face;
+    }
+    std::vector<Vertex*>().swap(spareCorners);
+    std::vector<HullFace*>().swap(spareFaces);
+}
+
 void UpperEnvelope::rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
                             double offset, std::list<HullFace*>& envelope) {
-    releaseEnvelope(envelope);
+    // The old faces and corners become spares; the list's nodes take the new faces in turn
+    // and whatever is left of them goes at the end.
+    spareFacesOf(envelope);
     forgetList();
+    auto slot = envelope.begin();
+    const auto finish = [&]() { envelope.erase(slot, envelope.end()); };
     // 1.-2. No faces, no envelope.
-    if (!hull.valid) return;
+    if (!hull.valid) return finish();
     // 3.-5. A face without a dual point leaves the whole envelope empty.
     const Surface s{slope, centerX, centerY, offset};
     dualIds.clear();
     duals.clear();
     for (const auto& [id, f] : hull.faceMap) {
         const FaceDual dual = dualOf(f, s);
-        if (!dual.exists) return;
+        if (!dual.exists) return finish();
         dualIds.push_back(id);
         duals.push_back(dual);
     }
     const DualTable table{dualIds, duals};
+    const Records records{&spareFaces, &spareCorners};
     // 6. One face per hull vertex, in ascending id.
     for (const auto& [id, v] : hull.vertexMap) {
-        envelope.push_back(envelopeFaceOf(v, s, &table));
-        index.emplace_hint(index.end(), id,
-                           Entry{std::prev(envelope.end()), v->incidentFaces.size()});
+        HullFace* face = envelopeFaceOf(v, s, &table, records);
+        if (slot == envelope.end()) {
+            slot = envelope.insert(slot, face);
+        } else {
+            *slot = face;
+        }
+        index.emplace_hint(index.end(), id, Entry{slot, v->incidentFaces.size()});
+        ++slot;
     }
+    finish();
     remember(hull, slope, centerX, centerY, offset);
 }
 

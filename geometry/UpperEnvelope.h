@@ -30,6 +30,11 @@ void releaseEnvelope(std::list<Geometry::HullFace*>& envelope);
 // corner order follows record addresses).
 class UpperEnvelope {
   public:
+    UpperEnvelope() = default;
+    ~UpperEnvelope();
+    UpperEnvelope(const UpperEnvelope&) = delete;
+    UpperEnvelope& operator=(const UpperEnvelope&) = delete;
+
     // The whole rebuild, with the content of buildUpperEnvelope, after which updates may
     // follow. Releases the faces the list held.
     void rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
@@ -43,7 +48,7 @@ class UpperEnvelope {
                 std::list<Geometry::HullFace*>& envelope);
 
     // The list was emptied or rebuilt elsewhere, or the hull replaced: the next update
-    // rebuilds. Also gives back the working table of the rebuilds.
+    // rebuilds. Also gives back the working table and the spare faces of the rebuilds.
     void forget();
 
     // What a build needs of one hull face: whether it is upper, and its dual point, the common
@@ -75,6 +80,16 @@ class UpperEnvelope {
     std::vector<std::uint32_t> dualIds;
     std::vector<FaceDual> duals;
 
-    // forget() without giving back the table.
+    // The faces and corners of the list a rebuild replaces, remade into those of the new list
+    // (each taking a new id, as a new one would). What a rebuild leaves over waits for the next
+    // one; forget() and the end of this object release them.
+    std::vector<Geometry::HullFace*> spareFaces;
+    std::vector<Vertex*> spareCorners;
+
+    // forget() without giving back the table or the spares.
     void forgetList();
+    // Moves the faces of the list and their corners to the spares; the list keeps its nodes,
+    // which now hold nothing that may be read.
+    void spareFacesOf(std::list<Geometry::HullFace*>& envelope);
+    void releaseSpares();
 };
