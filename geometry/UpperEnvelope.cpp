@@ -91,7 +91,8 @@ struct Records {
         return v;
     }
 
-    // A face with `count` corner slots and a normal array of four, numbered by initialize.
+    // A face with `count` corner slots and a new normal array of four, numbered by
+    // initialize.
     HullFace* face(int count) const {
         HullFace* f = nullptr;
         if (spareFaces && !spareFaces->empty()) {
@@ -107,7 +108,7 @@ struct Records {
         }
         if (!f->vertices) f->vertices = new Vertex*[static_cast<std::size_t>(count)];
         f->vertexCount = count;
-        if (!f->normal) f->normal = new double[4];
+        f->normal = new double[4];
         return f;
     }
 };
@@ -340,11 +341,22 @@ void UpperEnvelope::remember(const ConvexHull& hull, double slope, double center
 UpperEnvelope::~UpperEnvelope() { releaseSpares(); }
 
 void UpperEnvelope::spareFacesOf(std::list<HullFace*>& envelope) {
+    // The list is public, so a face in it need not be one this class made: a corner is kept
+    // only when it has the three coordinates a remade corner is given, and a face's normal
+    // array, whose length the face does not record, is released.
     for (HullFace*& face : envelope) {
         for (int i = 0; i < face->vertexCount; ++i) {
-            spareCorners.push_back(face->vertices[i]);
-            keepUnreadable(face->vertices[i], sizeof(Vertex));
+            Vertex* corner = face->vertices[i];
+            if (!corner) continue;
+            if (corner->coordCount != 3) {
+                delete corner;
+                continue;
+            }
+            spareCorners.push_back(corner);
+            keepUnreadable(corner, sizeof(Vertex));
         }
+        delete[] face->normal;
+        face->normal = nullptr;
         spareFaces.push_back(face);
         keepUnreadable(face, sizeof(HullFace));
         face = nullptr;

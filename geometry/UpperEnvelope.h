@@ -36,7 +36,8 @@ class UpperEnvelope {
     UpperEnvelope& operator=(const UpperEnvelope&) = delete;
 
     // The whole rebuild, with the content of buildUpperEnvelope, after which updates may
-    // follow. Releases the faces the list held.
+    // follow. The faces the list held (and their corners) are remade into the new ones or
+    // kept as spares.
     void rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
                  double offset, std::list<Geometry::HullFace*>& envelope);
 
