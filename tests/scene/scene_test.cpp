@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/HullFace.h"
 #include "geometry/Vertex.h"
 #include "scene/Scene.h"
 #include "tests/support/SceneChecks.h"
@@ -242,3 +243,27 @@ TEST_F(SceneTest, LiftedIdsAreAboveTheirPlaneVerticesAndGrowOnEveryRelift) {
 }
 
 }  // namespace
+
+// The envelope list is public. A rebuild turns the faces it replaces into spares for the new
+// ones, so it must cope with a face in the list that it did not make: here one with a plane
+// corner (two coordinates) and a normal of three entries, which a remade corner or face would
+// overrun (AddressSanitizer reports the write). Two relifts: the second remakes the records
+// the first left.
+TEST_F(SceneTest, EnvelopeRebuildTakesOverAFaceMadeElsewhereInTheList) {
+    placeFive();
+    auto* foreign = new Geometry::HullFace();
+    foreign->vertexCount = 2;
+    foreign->vertices = new Vertex* [2] {
+        new Vertex(new double[2]{0.1, 0.2}, 2), new Vertex(new double[3]{0.3, 0.4, 0.5}, 3)
+    };
+    foreign->normal = new double[3]{0.0, 0.0, 1.0};
+    scene.envelope.push_back(foreign);
+
+    for (int relift = 0; relift < 2; ++relift) {
+        SCOPED_TRACE(::testing::Message() << "relift " << relift);
+        scene.paraboloid->changeSlope(slopeStep);
+        scene.relift();
+        EXPECT_EQ(scene.envelope.size(), 5u) << "one face per lifted point";
+        EXPECT_TRUE(checkScene(scene));
+    }
+}
