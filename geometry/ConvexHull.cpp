@@ -11,10 +11,7 @@
 
 #include "geometry/Face.h"
 #include "geometry/PlaneScan.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
+#include "geometry/SpareRecords.h"
 
 using Geometry::HullFace;
 
@@ -70,24 +67,6 @@ double heightRoundingBound(const HullFace* f, const Vertex* p) {
 // whose plane contains p is not visible, also when rounding has moved p a hair outside it.
 bool clearsRounding(double height, const HullFace* f, const Vertex* p) {
     return height > roundingUnits * heightRoundingBound(f, p);
-}
-
-// A spare face is no face of the hull: under AddressSanitizer any read of one through a pointer
-// kept from before reports, as a read of a deleted face would.
-void keepUnreadable(HullFace* f) {
-#if defined(__SANITIZE_ADDRESS__)
-    ASAN_POISON_MEMORY_REGION(f, sizeof(HullFace));
-#else
-    (void)f;
-#endif
-}
-
-void keepReadable(HullFace* f) {
-#if defined(__SANITIZE_ADDRESS__)
-    ASAN_UNPOISON_MEMORY_REGION(f, sizeof(HullFace));
-#else
-    (void)f;
-#endif
 }
 
 // facePlanes is squeezed once more than one entry in this many is dead.
@@ -207,21 +186,21 @@ void keepOrientation(HullFace* f, Vertex* a, Vertex* b, Vertex* p) {
 ConvexHull::~ConvexHull() {
     clear();
     for (HullFace* f : spareFaces) {
-        keepReadable(f);
+        markInUse(f, sizeof(HullFace));
         delete f;
     }
 }
 
 void ConvexHull::spare(HullFace* f) {
     spareFaces.push_back(f);
-    keepUnreadable(f);
+    markSpare(f, sizeof(HullFace));
 }
 
 HullFace* ConvexHull::makeFace(Vertex* u, Vertex* v, Vertex* w, const double* g) {
     if (spareFaces.empty()) return new HullFace(u, v, w, g);
     HullFace* f = spareFaces.back();
     spareFaces.pop_back();
-    keepReadable(f);
+    markInUse(f, sizeof(HullFace));
     f->remake(u, v, w, g);
     return f;
 }

@@ -11,11 +11,8 @@
 
 #include "geometry/Face.h"
 #include "geometry/Numeric.h"
+#include "geometry/SpareRecords.h"
 #include "geometry/Vertex.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 using Geometry::Face;
 using Geometry::HullFace;
@@ -55,26 +52,6 @@ bool isUpper(const HullFace* f) {
 
 Vertex* newCorner(const Point& at) { return new Vertex(new double[3]{at[0], at[1], at[2]}, 3); }
 
-// A spare face or corner is no part of any envelope: under AddressSanitizer any read of one
-// through a pointer kept from before reports, as a read of a deleted one would.
-void keepUnreadable(void* record, std::size_t size) {
-#if defined(__SANITIZE_ADDRESS__)
-    ASAN_POISON_MEMORY_REGION(record, size);
-#else
-    (void)record;
-    (void)size;
-#endif
-}
-
-void keepReadable(void* record, std::size_t size) {
-#if defined(__SANITIZE_ADDRESS__)
-    ASAN_UNPOISON_MEMORY_REGION(record, size);
-#else
-    (void)record;
-    (void)size;
-#endif
-}
-
 // Faces and corners for a build: remade from spares while there are any, new otherwise. A
 // remade corner or face is the record a new one would be, with the next id.
 struct Records {
@@ -85,7 +62,7 @@ struct Records {
         if (!spareCorners || spareCorners->empty()) return newCorner(at);
         Vertex* v = spareCorners->back();
         spareCorners->pop_back();
-        keepReadable(v, sizeof(Vertex));
+        markInUse(v, sizeof(Vertex));
         v->id = nextVertexId++;
         for (int axis = 0; axis < 3; ++axis) v->coords[axis] = at[axis];
         return v;
@@ -98,7 +75,7 @@ struct Records {
         if (spareFaces && !spareFaces->empty()) {
             f = spareFaces->back();
             spareFaces->pop_back();
-            keepReadable(f, sizeof(HullFace));
+            markInUse(f, sizeof(HullFace));
             if (f->vertexCount < count) {
                 delete[] f->vertices;
                 f->vertices = nullptr;
@@ -353,23 +330,23 @@ void UpperEnvelope::spareFacesOf(std::list<HullFace*>& envelope) {
                 continue;
             }
             spareCorners.push_back(corner);
-            keepUnreadable(corner, sizeof(Vertex));
+            markSpare(corner, sizeof(Vertex));
         }
         delete[] face->normal;
         face->normal = nullptr;
         spareFaces.push_back(face);
-        keepUnreadable(face, sizeof(HullFace));
+        markSpare(face, sizeof(HullFace));
         face = nullptr;
     }
 }
 
 void UpperEnvelope::releaseSpares() {
     for (Vertex* v : spareCorners) {
-        keepReadable(v, sizeof(Vertex));
+        markInUse(v, sizeof(Vertex));
         delete v;
     }
     for (HullFace* face : spareFaces) {
-        keepReadable(face, sizeof(HullFace));
+        markInUse(face, sizeof(HullFace));
         delete face;
     }
     std::vector<Vertex*>().swap(spareCorners);
