@@ -72,6 +72,10 @@ bool clearsRounding(double height, const HullFace* f, const Vertex* p) {
 // facePlanes is squeezed once more than one entry in this many is dead.
 constexpr std::size_t deadShare = 8;
 
+void attach(HullFace* f) {
+    for (int i = 0; i < f->vertexCount; ++i) f->vertices[i]->incidentFaces.insert(f);
+}
+
 void detach(HullFace* f) {
     for (int i = 0; i < f->vertexCount; ++i) f->vertices[i]->incidentFaces.erase(f);
 }
@@ -187,29 +191,6 @@ ConvexHull::~ConvexHull() {
     }
 }
 
-void ConvexHull::attach(HullFace* f) {
-    for (int i = 0; i < f->vertexCount; ++i) {
-        std::set<Geometry::Face*>& incident = f->vertices[i]->incidentFaces;
-        if (spareNodes.empty()) {
-            incident.insert(f);
-            continue;
-        }
-        IncidentNode node = std::move(spareNodes.back());
-        spareNodes.pop_back();
-        node.value() = f;
-        auto inserted = incident.insert(std::move(node));
-        // Already there: the node comes back unused.
-        if (!inserted.inserted) spareNodes.push_back(std::move(inserted.node));
-    }
-}
-
-void ConvexHull::detachKeepingNodes(HullFace* f) {
-    for (int i = 0; i < f->vertexCount; ++i) {
-        IncidentNode node = f->vertices[i]->incidentFaces.extract(f);
-        if (!node.empty()) spareNodes.push_back(std::move(node));
-    }
-}
-
 void ConvexHull::spare(HullFace* f) {
     spareFaces.push_back(f);
     markSpare(f, sizeof(HullFace));
@@ -274,12 +255,7 @@ void ConvexHull::clear() {
     for (auto& entry : faceMap) spare(entry.second);
     faceMap.clear();
     facePlanes.clear();
-    // The vertices' incident-set nodes go to the spare nodes, for the faces to come.
-    for (auto& entry : vertexMap) {
-        std::set<Geometry::Face*>& incident = entry.second->incidentFaces;
-        while (!incident.empty()) spareNodes.push_back(incident.extract(incident.begin()));
-        delete entry.second;
-    }
+    for (auto& entry : vertexMap) delete entry.second;
     vertexMap.clear();
     resumVertices();
     valid = false;
@@ -524,7 +500,7 @@ void ConvexHull::addToFaces(Vertex* p) {
             faceMap.erase(f->id);
             planesMoved = true;
         }
-        detachKeepingNodes(f);
+        detach(f);
         spare(f);
     }
     if (planesMoved) {

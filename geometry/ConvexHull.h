@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "geometry/HullFace.h"
@@ -102,13 +101,6 @@ class ConvexHull {
     // Faces that have left the hull, kept to be remade into new faces (a relift empties the
     // hull and builds as many faces again); released with the hull.
     std::vector<Geometry::HullFace*> spareFaces;
-    // Set nodes taken out of incident sets, put back into them for new faces instead of
-    // freeing and allocating one per corner of every face replaced.
-    using IncidentNode = std::set<Geometry::Face*>::node_type;
-    std::vector<IncidentNode> spareNodes;
-    // Enters f in its corners' incident sets / takes it out of them, keeping the nodes.
-    void attach(Geometry::HullFace* f);
-    void detachKeepingNodes(Geometry::HullFace* f);
     // Puts f, which has left the hull, with the spare faces.
     void spare(Geometry::HullFace* f);
     // A new face on u, v, w seen from g inside the hull, remade from a spare one if there is one.
