@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/Numeric.h"
+#include "geometry/ShortArray.h"
 #include "geometry/Vertex.h"
 
 std::uint32_t nextFaceId = 0;
@@ -41,14 +42,8 @@ void Face::initialize(const double* viewPoint, bool counterClockwise) {
     isOuter = false;
     // The corners in set order (ascending pointer, duplicates dropped), on the stack for the
     // usual few; the ordering then goes straight back into the face's own array.
-    constexpr int stackCorners = 16;
-    Vertex* onStack[stackCorners];
-    std::vector<Vertex*> onHeap;
-    Vertex** sorted = onStack;
-    if (vertexCount > stackCorners) {
-        onHeap.resize(static_cast<std::size_t>(vertexCount));
-        sorted = onHeap.data();
-    }
+    ShortArray<Vertex*, 16> sortedCorners(static_cast<std::size_t>(vertexCount));
+    Vertex** sorted = sortedCorners.data();
     std::copy(vertices, vertices + vertexCount, sorted);
     std::sort(sorted, sorted + vertexCount, std::less<Vertex*>());
     const int distinct = static_cast<int>(std::unique(sorted, sorted + vertexCount) - sorted);

@@ -11,6 +11,7 @@
 
 #include "geometry/Face.h"
 #include "geometry/Numeric.h"
+#include "geometry/ShortArray.h"
 #include "geometry/SpareRecords.h"
 #include "geometry/Vertex.h"
 
@@ -159,14 +160,8 @@ HullFace* envelopeFaceOf(const Vertex* v, const Surface& s, const DualTable* tab
     Face** ring = v->orderIncidentFaces();
     const int m = static_cast<int>(v->incidentFaces.size());
     // A ring is a vertex's degree, about six: its duals go on the stack unless it is long.
-    constexpr int ringOnStack = 32;
-    FaceDual dualsOnStack[ringOnStack];
-    std::vector<FaceDual> dualsOnHeap;
-    FaceDual* duals = dualsOnStack;
-    if (m > ringOnStack) {
-        dualsOnHeap.resize(static_cast<std::size_t>(m));
-        duals = dualsOnHeap.data();
-    }
+    constexpr std::size_t ringOnStack = 32;
+    ShortArray<FaceDual, ringOnStack> duals(static_cast<std::size_t>(m));
     for (int i = 0; i < m; ++i) {
         const HullFace* f = static_cast<const HullFace*>(ring[i]);
         duals[i] = table ? table->of(f, s) : dualOf(f, s);
@@ -185,14 +180,7 @@ HullFace* envelopeFaceOf(const Vertex* v, const Surface& s, const DualTable* tab
         cornerCount += !duals[(i + 1) % m].upper;
     }
     // The corners first, in ring order, then the face: the ids run as they always have.
-    constexpr int cornersOnStack = 2 * ringOnStack;
-    Vertex* cornersStack[cornersOnStack];
-    std::vector<Vertex*> cornersHeap;
-    Vertex** corners = cornersStack;
-    if (cornerCount > cornersOnStack) {
-        cornersHeap.resize(static_cast<std::size_t>(cornerCount));
-        corners = cornersHeap.data();
-    }
+    ShortArray<Vertex*, 2 * ringOnStack> corners(static_cast<std::size_t>(cornerCount));
     int corner = 0;
     for (int i = 0; i < m; ++i) {
         if (!duals[i].upper) {
@@ -205,7 +193,7 @@ HullFace* envelopeFaceOf(const Vertex* v, const Surface& s, const DualTable* tab
         if (!next.upper) corners[corner++] = records.corner(beyond(next.at, duals[i].at));
     }
     HullFace* face = records.face(cornerCount);
-    std::copy(corners, corners + cornerCount, face->vertices);
+    std::copy(corners.data(), corners.data() + cornerCount, face->vertices);
     face->initialize(farAbove, false);  // clockwise seen from above
     const Plane plane = tangentPlane(v, s.slope, s.centerX, s.centerY, s.offset);
     for (int k = 0; k < 4; ++k) face->normal[k] = plane[k];
