@@ -107,15 +107,3 @@ double DelaunayFace::inCircleValue(const Vertex* d) const {
 }
 
 }  // namespace Geometry
-
-Vertex* Vertex::oppositeVertex(const Geometry::DelaunayFace* face) const {
-    const Geometry::Face* across = oppositeFaces.at(face->id);
-    if (across->isOuter) return nullptr;
-    // The corners of the neighbour on the shared edge lie on face's boundary; the one that face
-    // does not contain is beyond that edge. A later one replaces an earlier one.
-    Vertex* far = nullptr;
-    for (int k = 0; k < across->vertexCount; ++k) {
-        if (!face->contains(across->vertices[k])) far = across->vertices[k];
-    }
-    return far;
-}

@@ -102,6 +102,7 @@ bool DelaunayTriangulation::insert(Vertex* v) {
 
     // 3. Three new triangles, each entered in faceMap as soon as it exists (consecutive ids).
     Vertex* corners[3] = {split->vertices[0], split->vertices[1], split->vertices[2]};
+    for (int i = 0; i < 3; ++i) lastSplitCorners[i] = corners[i];
     DelaunayFace* pieces[3];
     for (int i = 0; i < 3; ++i) {
         pieces[i] = new DelaunayFace(corners[i], corners[(i + 1) % 3], v);

@@ -21,6 +21,10 @@ class DelaunayTriangulation {
     // them (its far corner was not found geometrically, which needs a degenerate neighbour).
     // Kept alive so that entry never dangles; released with the triangulation.
     std::vector<Geometry::DelaunayFace*> retiredFaces;
+    // The corners, in their stored order, of the triangle the last successful insert split
+    // (all null before the first). The scene hands them to the hull, whose lower face over
+    // that triangle the new lifted point sees.
+    Vertex* lastSplitCorners[3] = {nullptr, nullptr, nullptr};
 
     // Builds the outer face, the super corners and the super-triangle face, in that order.
     DelaunayTriangulation();

@@ -49,5 +49,15 @@ double* generalizedCross(const double* p, const double* q, const double* r);
 // The same, written into the caller's four doubles.
 void generalizedCross(const double* p, const double* q, const double* r, double* result);
 
+// The signed height of p above the plane through `corner` with normal `normal` (not
+// normalized), scaled by the normal's length: (p - corner) . normal, summed x, y, z in that
+// order. Positive when p lies on the side the normal points to. Every "does p lie above this
+// plane" decision (hull visibility, upper hull faces) goes through this one expression, so
+// they all see the same bits.
+inline double heightAbove(const double* corner, const double* normal, const double* p) {
+    return (p[0] - corner[0]) * normal[0] + (p[1] - corner[1]) * normal[1] +
+           (p[2] - corner[2]) * normal[2];
+}
+
 // +1 when value > 1e-6, -1 when value < -1e-6, 0 otherwise (also for NaN).
 int orientationSign(double value);
