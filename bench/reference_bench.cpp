@@ -75,7 +75,9 @@ constexpr int reliftsPerLargeRepetition = 2;
 // The input window at its opening size: a 400-pixel square view at the window's corner.
 constexpr double latticeViewSize = 400.0;
 constexpr int latticeLastPixel = 400;
-// Ten pixels are 0.05 view units, the near-point limit: the densest lattice of clicks.
+// Ten pixels are 0.05 view units, the near-point limit itself: a click whose jitter leaves it
+// within that of a placed neighbour in both coordinates is refused, so the 41 x 41 clicks
+// offered place fewer points (the count is reported).
 constexpr int latticeStep = 10;
 // The jitter comes from the standard generator, which the program never seeds; seeding it
 // with 1 restarts the sequence an unseeded process begins with.
