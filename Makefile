@@ -39,7 +39,8 @@ test-sanitize: deps
 	@$(SANITIZER_ENV) $(WITH_DISPLAY) ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure \
 	  -j$(JOBS) -L 'unit|render|soak'
 
-bench: deps
+bench:
+	@scripts/install-deps --bench
 	@$(CONFIGURE) -B $(BENCH_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DLIFTMAP_BUILD_TESTS=OFF \
 	  -DLIFTMAP_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD_DIR) -j$(JOBS)
