@@ -55,11 +55,12 @@ struct TourScene {
 };
 
 // Pixels of the 400 x 400 input window. Points further apart than 10 pixels are never
-// dropped as near duplicates.
-const Pixels onePoint = {{200, 200}};
+// dropped as near duplicates. The first scenes keep their diagrams off the grid lines (every
+// 40 pixels), where a white line would hide a yellow or cyan one.
+const Pixels onePoint = {{210, 190}};
 const Pixels wellShapedTriangle = {{120, 270}, {290, 250}, {190, 110}};
-const Pixels square = {{120, 120}, {280, 120}, {280, 280}, {120, 280}};
-const Pixels row = {{50, 200}, {110, 200}, {170, 200}, {230, 200}, {290, 200}, {350, 200}};
+const Pixels square = {{130, 110}, {290, 110}, {290, 270}, {130, 270}};
+const Pixels row = {{50, 215}, {110, 215}, {170, 215}, {230, 215}, {290, 215}, {350, 215}};
 // Twenty points spread unevenly, so that the triangulation has triangles of many shapes and
 // the Voronoi diagram bounded and unbounded cells.
 const Pixels twentyPoints = {{200, 190}, {95, 80},   {310, 70},  {345, 230}, {280, 335},
