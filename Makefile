@@ -51,9 +51,10 @@ bench: deps
 	@cmake --build $(BENCH_BUILD_DIR) -j$(JOBS)
 	@scripts/run-bench $(BENCH_BUILD_DIR)
 
+.PHONY: configure release install package tour
+
 # Installing and packaging: a Release tree of its own without the test tiers, compiled and
 # linked with Debian's build flags (hardening included), as a Debian package would be.
-.PHONY: configure release install package tour
 RELEASE_BUILD_DIR ?= build-release
 PREFIX ?= /usr/local
 DESTDIR ?=
