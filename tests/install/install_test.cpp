@@ -30,6 +30,7 @@ const char buildDirectory[] = LIFTMAP_BUILD_DIR;
 const char cmakeProgram[] = LIFTMAP_CMAKE_COMMAND;
 const char projectVersion[] = LIFTMAP_PROJECT_VERSION;
 const char manualPageSource[] = LIFTMAP_MANUAL_PAGE;
+const char sourceDirectory[] = LIFTMAP_SOURCE_DIR;
 
 constexpr std::chrono::milliseconds installTimeout{60000};
 
@@ -47,9 +48,17 @@ std::string iconPath(int size) {
 
 std::set<std::string> expectedFiles() {
     std::set<std::string> files = {
-        installedProgram,    installedDesktopEntry,         installedMetainfo,
-        installedManualPage, "share/doc/liftmap/copyright", "share/doc/liftmap/changelog.gz"};
+        installedProgram,           installedDesktopEntry,         installedMetainfo,
+        installedManualPage,        "share/doc/liftmap/copyright", "share/doc/liftmap/changelog.gz",
+        "share/doc/liftmap/tour.md"};
     for (int size : iconSizes) files.insert(iconPath(size));
+    // The tour's pictures, whichever the tour draws.
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(sourceDirectory) / "docs/images/tour")) {
+        if (entry.path().extension() == ".png") {
+            files.insert("share/doc/liftmap/images/tour/" + entry.path().filename().string());
+        }
+    }
     return files;
 }
 
@@ -115,8 +124,8 @@ class Install : public ::testing::TestWithParam<const char*> {
 };
 
 // The program in bin/, the desktop entry, AppStream entry, icons and manual page in their
-// shared folders, the package documents in share/doc/liftmap/, and nothing else: no
-// library, header or test of the build tree.
+// shared folders, the package documents and the tour with its pictures in
+// share/doc/liftmap/, and nothing else: no library, header or test of the build tree.
 TEST_P(Install, PutsExactlyTheExpectedFilesUnderThePrefix) {
     EXPECT_EQ(staged_->files(), expectedFiles());
 }
