@@ -1,4 +1,5 @@
-# The front door: `make run`, `make test`, `make bench`.
+# The front door: `make run`, `make test`, `make bench`; `make install`, `make package` and
+# `make tour` for installing, packaging and the illustrated tour.
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 BENCH_BUILD_DIR ?= build-bench
@@ -19,11 +20,16 @@ all: build
 deps:
 	@scripts/install-deps
 
-build: deps
+configure: deps
 	@$(CONFIGURE) -B $(BUILD_DIR) >/dev/null
+
+build: configure
 	@cmake --build $(BUILD_DIR) -j$(JOBS)
 
-run: build
+# Only the program and the demo that scripts/run-liftmap plays when there is no display;
+# `make test` builds the rest.
+run: configure
+	@cmake --build $(BUILD_DIR) -j$(JOBS) --target liftmap liftmap_demo
 	@scripts/run-liftmap $(BUILD_DIR)
 
 test: test-main test-sanitize
@@ -46,8 +52,42 @@ bench:
 	@cmake --build $(BENCH_BUILD_DIR) -j$(JOBS)
 	@scripts/run-bench $(BENCH_BUILD_DIR)
 
+.PHONY: configure release install package tour
+
+# Installing and packaging: a Release tree of its own without the test tiers, compiled and
+# linked with Debian's build flags (hardening included), as a Debian package would be.
+RELEASE_BUILD_DIR ?= build-release
+PREFIX ?= /usr/local
+DESTDIR ?=
+DEB_BUILD_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+RELEASE_CXXFLAGS = $(shell $(DEB_BUILD_FLAGS) CPPFLAGS) $(shell $(DEB_BUILD_FLAGS) CXXFLAGS)
+RELEASE_LDFLAGS = $(shell $(DEB_BUILD_FLAGS) LDFLAGS)
+
+release: deps
+	@$(CONFIGURE) -B $(RELEASE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DLIFTMAP_BUILD_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS="$(RELEASE_CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(RELEASE_LDFLAGS)" \
+	  >/dev/null
+	@cmake --build $(RELEASE_BUILD_DIR) -j$(JOBS)
+
+# `make install PREFIX=/usr DESTDIR=/tmp/stage`; a system prefix needs root.
+install: release
+	@DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD_DIR) --prefix "$(PREFIX)" --strip
+
+# One .deb in $(RELEASE_BUILD_DIR)/package/.
+package: release
+	@rm -f $(RELEASE_BUILD_DIR)/package/*.deb
+	@cpack -G DEB --config $(RELEASE_BUILD_DIR)/CPackConfig.cmake -B $(RELEASE_BUILD_DIR)/package \
+	  >/dev/null
+	@ls $(RELEASE_BUILD_DIR)/package/*.deb
+
+# The tour's pictures in docs/images/tour/ and the icons in data/icons/, drawn by liftmap on a
+# virtual X server of their own.
+tour: configure
+	@cmake --build $(BUILD_DIR) -j$(JOBS) --target liftmap liftmap_tour
+	@scripts/make-tour $(BUILD_DIR)
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(BENCH_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(BENCH_BUILD_DIR) $(RELEASE_BUILD_DIR)
