@@ -60,6 +60,12 @@ bool splitByContainment(const DelaunayFace* face, const DelaunayFace* neighbour,
     return farCorner != nullptr && sharedCount == 2;
 }
 
+// Whether corner still records face as one of its triangles (every triangle of faceMap is
+// recorded by its corners; one that has left it by none).
+bool isFaceOf(const DelaunayFace* face, const Vertex* corner) {
+    return corner->oppositeFaces.count(face->id) != 0;
+}
+
 }  // namespace
 
 DelaunayTriangulation::DelaunayTriangulation(PointLocation location) {
@@ -248,6 +254,13 @@ void DelaunayTriangulation::legalize(Vertex* v, DelaunayFace* face) {
     Vertex* shared[2] = {nullptr, nullptr};
     Vertex* farCorner = nullptr;
     if (!splitByContainment(face, neighbour, shared, farCorner)) return;
+    // A record can outlive its face: when a re-pointing found no far corner geometrically, the
+    // corner kept the face that had left (see retire). Such a face is no longer a triangle of
+    // its corners, and the flip would read records they no longer have; the edge stays.
+    if (!isFaceOf(neighbour, farCorner) || !isFaceOf(neighbour, shared[0]) ||
+        !isFaceOf(neighbour, shared[1])) {
+        return;
+    }
 
     const double inCircle = face->inCircleValue(farCorner);
     if (!(inCircle > orientationTolerance) && !isFlat(face)) return;

@@ -23,7 +23,7 @@ constexpr double orientationRoundingPerM2 = 1e-14;
 constexpr double marginRoundingAllowance = 1e-9;
 // A triangle is listed in the cells its box covers when that is at most this many cells in
 // each direction; a larger box goes to the always-checked list.
-constexpr int maxCellsAcross = 3;
+constexpr int maxCellsAcross = 4;
 // The grid is sized for about this many triangles per cell.
 constexpr double facesPerCell = 2.0;
 constexpr int maxGridSide = 1024;
@@ -58,8 +58,12 @@ PointLocator::Entry PointLocator::entryFor(DelaunayFace* face) {
     const Vertex* a = face->vertices[0];
     const Vertex* b = face->vertices[1];
     const Vertex* c = face->vertices[2];
-    Entry entry{std::min({a->x(), b->x(), c->x()}), std::min({a->y(), b->y(), c->y()}),
-                std::max({a->x(), b->x(), c->x()}), std::max({a->y(), b->y(), c->y()}), face};
+    Entry entry{std::min({a->x(), b->x(), c->x()}),
+                std::min({a->y(), b->y(), c->y()}),
+                std::max({a->x(), b->x(), c->x()}),
+                std::max({a->y(), b->y(), c->y()}),
+                face,
+                a->isSuper || b->isSuper || c->isSuper};
     const double magnitude =
         std::max({coordinateLimit, std::fabs(entry.minX), std::fabs(entry.maxX),
                   std::fabs(entry.minY), std::fabs(entry.maxY)});
@@ -161,19 +165,20 @@ void PointLocator::faceLeaving(const DelaunayFace* face) {
     --faceCount;
 }
 
-void PointLocator::rebuild(const DelaunayFaceMap& faceMap) {
-    // The square spanned by the placed (not super) corners, padded.
+void PointLocator::regrid(std::vector<Entry> entries, std::size_t faceTotal) {
+    ++rebuildCount;
+    // The square spanned by the boxes of the triangles on placed points only, padded.
     double low[2] = {infinity, infinity};
     double high[2] = {-infinity, -infinity};
-    for (const auto& [id, face] : faceMap) {
-        for (int k = 0; k < 3; ++k) {
-            const Vertex* corner = face->vertices[k];
-            if (corner->isSuper || !isFinitePoint(corner)) continue;
-            low[0] = std::min(low[0], corner->x());
-            low[1] = std::min(low[1], corner->y());
-            high[0] = std::max(high[0], corner->x());
-            high[1] = std::max(high[1], corner->y());
+    for (const Entry& entry : entries) {
+        if (entry.hasSuperCorner || !std::isfinite(entry.minX) || !std::isfinite(entry.maxX) ||
+            !std::isfinite(entry.minY) || !std::isfinite(entry.maxY)) {
+            continue;
         }
+        low[0] = std::min(low[0], entry.minX);
+        low[1] = std::min(low[1], entry.minY);
+        high[0] = std::max(high[0], entry.maxX);
+        high[1] = std::max(high[1], entry.maxY);
     }
     double side = std::max(high[0] - low[0], high[1] - low[1]);
     if (side > 0.0 && std::isfinite(side)) {
@@ -185,23 +190,46 @@ void PointLocator::rebuild(const DelaunayFaceMap& faceMap) {
         originY = defaultGridOrigin;
         side = defaultGridSide;
     }
-    const std::size_t count = faceMap.size();
+    const double cellsWanted = static_cast<double>(faceTotal) / facesPerCell;
     gridSide =
-        count < smallestRebuild
+        faceTotal < smallestRebuild
             ? 1
-            : std::clamp(
-                  static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count) / facesPerCell))),
-                  1, maxGridSide);
+            : std::clamp(static_cast<int>(std::ceil(std::sqrt(cellsWanted))), 1, maxGridSide);
     cellSide = side / gridSide;
     inverseCellSide = gridSide / side;
 
     cells.assign(static_cast<std::size_t>(gridSide) * gridSide, {});
     wideEntries.clear();
-    faceCount = 0;
+    for (const Entry& entry : entries) add(entry);
+    rebuildAtFaceCount = std::max(smallestRebuild, growthBeforeRebuild * faceTotal);
+}
+
+void PointLocator::regridFromEntries() {
+    std::vector<Entry> entries;
+    entries.reserve(faceCount);
+    entries.insert(entries.end(), wideEntries.begin(), wideEntries.end());
+    for (int row = 0; row < gridSide; ++row) {
+        for (int column = 0; column < gridSide; ++column) {
+            for (const Entry& entry : cells[static_cast<std::size_t>(row) * gridSide + column]) {
+                const CellRange range = cellsOf(entry);
+                if (range.firstColumn == column && range.firstRow == row) entries.push_back(entry);
+            }
+        }
+    }
+    regrid(std::move(entries), faceCount);
+}
+
+void PointLocator::rebuild(const DelaunayFaceMap& faceMap) {
+    std::vector<Entry> entries;
+    entries.reserve(faceMap.size());
     newestFaceId = 0;
-    for (const auto& [id, face] : faceMap) faceEntered(face);
+    for (const auto& [id, face] : faceMap) {
+        entries.push_back(entryFor(face));
+        newestFaceId = std::max(newestFaceId, face->id);
+    }
+    faceCount = faceMap.size();
     inStep = true;
-    rebuildAtFaceCount = std::max(smallestRebuild, growthBeforeRebuild * count);
+    regrid(std::move(entries), faceCount);
 }
 
 DelaunayFace* PointLocator::locate(const DelaunayFaceMap& faceMap, const Vertex* p) {
@@ -211,8 +239,10 @@ DelaunayFace* PointLocator::locate(const DelaunayFaceMap& faceMap, const Vertex*
         return locateByScan(faceMap, p);
     }
     if (!inStep || faceMap.empty() || faceMap.size() != faceCount ||
-        faceMap.rbegin()->first != newestFaceId || faceMap.size() >= rebuildAtFaceCount) {
+        faceMap.rbegin()->first != newestFaceId) {
         rebuild(faceMap);
+    } else if (faceCount >= rebuildAtFaceCount) {
+        regridFromEntries();
     }
 
     // The lowest id among the triangles whose box holds p and that accept it. Every triangle

@@ -45,7 +45,8 @@ Geometry::DelaunayFace* locateByScan(const DelaunayFaceMap& faceMap, const Verte
 // are kept in one list that every query checks. Cell indices are clamped to the grid, which
 // keeps "p in the box" implying "p's cell is among the box's cells" for points and boxes
 // outside the grid too. The grid spans the placed points and is made again, finer, whenever
-// the number of triangles has doubled since it was last made.
+// the number of triangles has doubled since it was last made, from the boxes it holds (without
+// reading the triangles again, so that the pause stays short).
 //
 // Where the answer cannot be proven it comes from locateByScan: a point with a non-finite
 // coordinate or one beyond the coordinate limit, no triangle of the index accepting the point,
@@ -69,6 +70,8 @@ class PointLocator {
     std::size_t scanFallbacks() const { return fallbackCount; }
     // Triangles in the always-checked list.
     std::size_t unindexedCount() const { return wideEntries.size(); }
+    // Times the index was made again from faceMap: as it grew, or to get back in step.
+    std::size_t rebuilds() const { return rebuildCount; }
 
   private:
     struct Entry {
@@ -78,6 +81,7 @@ class PointLocator {
         double maxX;
         double maxY;
         Geometry::DelaunayFace* face;
+        bool hasSuperCorner;  // such boxes reach far beyond the placed points
     };
     // The cells an entry covers, or wide when it is listed with the always-checked ones.
     struct CellRange {
@@ -93,8 +97,12 @@ class PointLocator {
     int rowOf(double y) const;
     CellRange cellsOf(const Entry& entry) const;
     void add(const Entry& entry);
-    // Grid over the placed corners of faceMap's triangles, sized for their number, filled from
-    // faceMap.
+    // A new grid over the boxes of the triangles without a super corner (which span the placed
+    // points), sized for `faceTotal` triangles, filled with the given entries. Reads no face.
+    void regrid(std::vector<Entry> entries, std::size_t faceTotal);
+    // The same from the entries held now (each cell's copy of an entry is taken once).
+    void regridFromEntries();
+    // The index made afresh from faceMap, for when it is not in step with it.
     void rebuild(const DelaunayFaceMap& faceMap);
 
     // The grid: gridSide x gridSide square cells of side cellSide from (originX, originY).
@@ -113,4 +121,5 @@ class PointLocator {
     // The grid is made again, finer, when faceCount reaches this.
     std::size_t rebuildAtFaceCount = 0;
     std::size_t fallbackCount = 0;
+    std::size_t rebuildCount = 0;
 };
