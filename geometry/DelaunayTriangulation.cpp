@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "geometry/Numeric.h"
+#include "geometry/PointLocator.h"
 #include "geometry/ShortArray.h"
 
 using Geometry::DelaunayFace;
@@ -93,6 +94,13 @@ DelaunayTriangulation::~DelaunayTriangulation() {
     for (DelaunayFace* face : retiredFaces) delete face;
     delete outerFace;
     for (auto& entry : vertexMap) delete entry.second;
+}
+
+DelaunayFace* locateByScan(const std::map<std::uint32_t, DelaunayFace*>& faceMap, const Vertex* p) {
+    for (const auto& entry : faceMap) {
+        if (entry.second->contains(p)) return entry.second;
+    }
+    return nullptr;
 }
 
 DelaunayFace* DelaunayTriangulation::locate(const Vertex* p) {

@@ -6,8 +6,15 @@
 #include <vector>
 
 #include "geometry/DelaunayFace.h"
-#include "geometry/PointLocator.h"
 #include "geometry/Vertex.h"
+
+class PointLocator;
+
+// The reference location: the first triangle of faceMap, in ascending id (oldest first), whose
+// DelaunayFace::contains accepts p, or null when none does. A point on an edge shared by two
+// triangles, or within the tolerance of one, is thus given to the older triangle.
+Geometry::DelaunayFace* locateByScan(
+    const std::map<std::uint32_t, Geometry::DelaunayFace*>& faceMap, const Vertex* p);
 
 // How an insertion finds the triangle to split. Both give the same triangle.
 enum class PointLocation {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "geometry/DelaunayFace.h"
+#include "geometry/DelaunayTriangulation.h"
 #include "geometry/Numeric.h"
 #include "geometry/Vertex.h"
 
@@ -44,13 +45,6 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 bool isFinitePoint(const Vertex* p) { return std::isfinite(p->x()) && std::isfinite(p->y()); }
 
 }  // namespace
-
-DelaunayFace* locateByScan(const DelaunayFaceMap& faceMap, const Vertex* p) {
-    for (const auto& entry : faceMap) {
-        if (entry.second->contains(p)) return entry.second;
-    }
-    return nullptr;
-}
 
 PointLocator::PointLocator() : cells(1) {}
 

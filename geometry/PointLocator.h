@@ -13,15 +13,10 @@ class DelaunayFace;
 
 using DelaunayFaceMap = std::map<std::uint32_t, Geometry::DelaunayFace*>;
 
-// The reference location: the first triangle of faceMap, in ascending id (oldest first), whose
-// DelaunayFace::contains accepts p, or null when none does. A point on an edge shared by two
-// triangles, or within the tolerance of one, is thus given to the older triangle.
-Geometry::DelaunayFace* locateByScan(const DelaunayFaceMap& faceMap, const Vertex* p);
-
-// Finds the triangle locateByScan would find, without testing every triangle: a bucket grid
-// over the placed points holds, for each triangle, a box that contains every point the
-// triangle's `contains` can accept; the answer is the lowest id among the triangles whose box
-// holds p and that accept it.
+// Finds the triangle that locateByScan (the reference, in DelaunayTriangulation.h) would find,
+// without testing every triangle: a bucket grid over the placed points holds, for each
+// triangle, a box that contains every point the triangle's `contains` can accept; the answer is
+// the lowest id among the triangles whose box holds p and that accept it.
 //
 // How far a triangle accepts. For the edge (a, b) and the point p, `contains` rounds the
 // orientation determinant D_ab(p) = (b - a) x (p - a), which is |ab| times the signed distance
