@@ -426,3 +426,57 @@ TEST(PointLocator, IndexOutOfStepWithFaceMapIsMadeAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thin triangle accepts points well beyond its corners: its edge lines, each shifted out by
+// 1e-6 over the edge's length, meet far out at the sharp corners. Built by hand among enough
+// small triangles for the index to use a real grid, with one older triangle overlapping it; every
+// probe near the sharp corners must be located as the scan locates it, and some of them lie
+// outside the thin triangle's own bounding box yet are accepted by it.
+TEST(PointLocator, ThinTriangleFoundBeyondItsCornersAsTheScanFindsIt) {
+    DelaunayTriangulation t;
+    for (auto& entry : t.faceMap) delete entry.second;
+    t.faceMap.clear();
+    const auto vertexAt = [&t](double x, double y) {
+        auto* v = new Vertex(new double[2]{x, y}, 2);
+        t.vertexMap.emplace(v->id, v);
+        return v;
+    };
+    const auto enter = [&t](Vertex* a, Vertex* b, Vertex* c) {
+        auto* face = new DelaunayFace(a, b, c);
+        t.faceMap.emplace(face->id, face);
+        return face;
+    };
+    // An older triangle over the right tip, so that ties there go to it.
+    enter(vertexAt(0.49, -0.01), vertexAt(0.6, -0.01), vertexAt(0.55, 0.05));
+    DelaunayFace* thin = enter(vertexAt(-0.5, 0.0), vertexAt(0.5, 0.0), vertexAt(0.0, 1e-4));
+    std::mt19937 generator(99);
+    std::uniform_real_distribution<double> coordinate(-0.9, 0.9);
+    for (int i = 0; i < 100; ++i) {
+        const double x = coordinate(generator);
+        const double y = coordinate(generator);
+        enter(vertexAt(x, y), vertexAt(x + 0.05, y), vertexAt(x, y + 0.05));
+    }
+
+    int acceptedOutsideItsBox = 0;
+    std::size_t acceptedByNone = 0;
+    for (double tip : {-0.5, 0.5}) {
+        for (int i = -60; i <= 60; ++i) {
+            for (int j = -20; j <= 20; ++j) {
+                Vertex probe(new double[2]{tip + i * 5e-4, j * 2e-7}, 2);
+                const DelaunayFace* expected = locateByScan(t.faceMap, &probe);
+                if (expected == nullptr) ++acceptedByNone;
+                ASSERT_EQ(t.locate(&probe), expected)
+                    << "(" << probe.x() << ", " << probe.y() << ")";
+                if (thin->contains(&probe) && std::fabs(probe.x()) > 0.5) ++acceptedOutsideItsBox;
+            }
+        }
+    }
+    EXPECT_GT(acceptedOutsideItsBox, 20);
+    EXPECT_GE(t.pointLocator()->unindexedCount(), 1u);  // the thin one is always checked
+    // Only the points no triangle accepts were handed to the scan.
+    EXPECT_EQ(t.pointLocator()->scanFallbacks(), acceptedByNone);
+}
+
+}  // namespace
