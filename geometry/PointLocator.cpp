@@ -85,16 +85,17 @@ PointLocator::Entry PointLocator::entryFor(DelaunayFace* face) {
 }
 
 // Both are monotone in their argument (a subtraction and a product by a positive constant
-// round monotonically, and so does the clamp), so x <= x' gives columnOf(x) <= columnOf(x').
-int PointLocator::columnOf(double x) const {
-    const double cell = std::floor((x - originX) * inverseCellSide);
-    return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(gridSide - 1)));
+// round monotonically, and so does the clamp to the grid), so x <= x' gives
+// columnOf(x) <= columnOf(x'). For a positive value truncation is the floor.
+int PointLocator::cellIndex(double scaled) const {
+    if (!(scaled > 0.0)) return 0;
+    if (scaled >= static_cast<double>(gridSide)) return gridSide - 1;
+    return static_cast<int>(scaled);
 }
 
-int PointLocator::rowOf(double y) const {
-    const double cell = std::floor((y - originY) * inverseCellSide);
-    return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(gridSide - 1)));
-}
+int PointLocator::columnOf(double x) const { return cellIndex((x - originX) * inverseCellSide); }
+
+int PointLocator::rowOf(double y) const { return cellIndex((y - originY) * inverseCellSide); }
 
 PointLocator::CellRange PointLocator::cellsOf(const Entry& entry) const {
     if (!std::isfinite(entry.minX) || !std::isfinite(entry.maxX) || !std::isfinite(entry.minY) ||

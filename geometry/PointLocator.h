@@ -88,6 +88,7 @@ class PointLocator {
     };
 
     static Entry entryFor(Geometry::DelaunayFace* face);
+    int cellIndex(double scaled) const;
     int columnOf(double x) const;
     int rowOf(double y) const;
     CellRange cellsOf(const Entry& entry) const;
