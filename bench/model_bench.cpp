@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -94,6 +97,42 @@ void BM_BuildEnvelope(benchmark::State& state) {
     for (auto _ : state) fixture.scene.buildEnvelope();
 }
 
+// A full lattice run: a click on every tenth pixel of the 400 x 400 window, row by row, each
+// moved by -1, 0 or +1 third of a pixel as the input window does (0.05 units apart, the closest
+// the near-point rule lets clicks come), about 1,681 clicks, each a whole Scene::addPoint. The
+// time is that of the run; the slowest click is reported as a counter.
+void BM_LatticeRun(benchmark::State& state) {
+    constexpr int windowPixels = 400;
+    constexpr int latticeStep = 10;
+    constexpr double thirdOfAPixel = 1.0 / 600.0;
+    double slowestClickMs = 0.0;
+    int clicks = 0;
+    for (auto _ : state) {
+        std::srand(benchmarkSeed);
+        PointList points;
+        Scene scene(points);
+        clicks = 0;
+        for (int row = 0; row <= windowPixels; row += latticeStep) {
+            for (int column = 0; column <= windowPixels; column += latticeStep) {
+                const double x =
+                    2.0 * column / windowPixels - 1.0 + (std::rand() % 3 - 1) * thirdOfAPixel;
+                const double y =
+                    2.0 * row / windowPixels - 1.0 + (std::rand() % 3 - 1) * thirdOfAPixel;
+                const InputPoint point{x, y};
+                points.pushFront(point);
+                const auto start = std::chrono::steady_clock::now();
+                scene.addPoint(planeVertex(point));
+                const std::chrono::duration<double, std::milli> took =
+                    std::chrono::steady_clock::now() - start;
+                slowestClickMs = std::max(slowestClickMs, took.count());
+                ++clicks;
+            }
+        }
+    }
+    state.counters["clicks"] = clicks;
+    state.counters["slowest_click_ms"] = slowestClickMs;
+}
+
 // Live heap held by a scene of n points (after all four structures are built), per point.
 void BM_HeapPerPoint(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -125,6 +164,7 @@ BENCHMARK(BM_TriangulationInsert)->Apply(growingSizes);
 BENCHMARK(BM_HullInsert)->Apply(growingSizes);
 BENCHMARK(BM_BuildVoronoi)->Apply(modelSizes);
 BENCHMARK(BM_BuildEnvelope)->Apply(modelSizes);
+BENCHMARK(BM_LatticeRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HeapPerPoint)->Apply(modelSizes)->Iterations(1);
 
 BENCHMARK_MAIN();

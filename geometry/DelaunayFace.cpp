@@ -70,12 +70,10 @@ bool DelaunayFace::contains(const Vertex* p) const {
     for (int k = 0; k < 3; ++k) {
         const Vertex* a = vertices[k];
         const Vertex* b = vertices[(k + 1) % 3];
-        const double rows[9] = {
-            1.0, a->x(), a->y(),  //
-            1.0, b->x(), b->y(),  //
-            1.0, p->x(), p->y(),
-        };
-        if (orientationSign(determinant(rows, 3)) == -1) return false;
+        const double rowA[3] = {1.0, a->x(), a->y()};
+        const double rowB[3] = {1.0, b->x(), b->y()};
+        const double rowP[3] = {1.0, p->x(), p->y()};
+        if (orientationSign(determinant3(rowA, rowB, rowP)) == -1) return false;
     }
     return true;
 }
@@ -84,12 +82,10 @@ double DelaunayFace::orientationValue() const {
     const Vertex* a = vertices[0];
     const Vertex* b = vertices[1];
     const Vertex* c = vertices[2];
-    const double rows[9] = {
-        1.0, a->x(), a->y(),  //
-        1.0, b->x(), b->y(),  //
-        1.0, c->x(), c->y(),
-    };
-    return determinant(rows, 3);
+    const double rowA[3] = {1.0, a->x(), a->y()};
+    const double rowB[3] = {1.0, b->x(), b->y()};
+    const double rowC[3] = {1.0, c->x(), c->y()};
+    return determinant3(rowA, rowB, rowC);
 }
 
 double DelaunayFace::inCircleValue(const Vertex* d) const {
@@ -103,7 +99,7 @@ double DelaunayFace::inCircleValue(const Vertex* d) const {
         rows[i * 4 + 2] = y * y + x * x;
         rows[i * 4 + 3] = 1.0;
     }
-    return determinant(rows, 4);
+    return determinant4(rows, rows + 4, rows + 8, rows + 12);
 }
 
 }  // namespace Geometry

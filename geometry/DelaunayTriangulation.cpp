@@ -1,10 +1,13 @@
 #include "geometry/DelaunayTriangulation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <utility>
 
 #include "geometry/Numeric.h"
+#include "geometry/PointLocator.h"
+#include "geometry/ShortArray.h"
 
 using Geometry::DelaunayFace;
 using Geometry::Face;
@@ -38,27 +41,51 @@ void splitByIdentity(const DelaunayFace* face, const DelaunayFace* neighbour, Ve
     if (sharedCount != 2) farCorner = nullptr;
 }
 
+// The same split found geometrically, as legalization defines it: the neighbour's corners that
+// face contains are the shared edge (s0 first, then s1, in the neighbour's stored order); the
+// one it does not contain is the far corner (a later one replacing an earlier one). False when
+// the neighbour has no far corner or not exactly two shared ones.
+bool splitByContainment(const DelaunayFace* face, const DelaunayFace* neighbour, Vertex* shared[2],
+                        Vertex*& farCorner) {
+    int sharedCount = 0;
+    farCorner = nullptr;
+    for (int k = 0; k < 3; ++k) {
+        Vertex* corner = neighbour->vertices[k];
+        if (face->contains(corner)) {
+            if (sharedCount < 2) shared[sharedCount] = corner;
+            ++sharedCount;
+        } else {
+            farCorner = corner;
+        }
+    }
+    return farCorner != nullptr && sharedCount == 2;
+}
+
+// Whether corner still records face as one of its triangles (every triangle of faceMap is
+// recorded by its corners; one that has left it by none).
+bool isFaceOf(const DelaunayFace* face, const Vertex* corner) {
+    return corner->oppositeFaces.count(face->id) != 0;
+}
+
 }  // namespace
 
-DelaunayTriangulation::DelaunayTriangulation() {
-    // 1. faceMap and vertexMap start empty.
-    // 2. The outer face takes the next face id.
+DelaunayTriangulation::DelaunayTriangulation(PointLocation location) {
+    if (location == PointLocation::indexed) locator = std::make_unique<PointLocator>();
+    // The ids follow the order of creation: the outer face, the three super corners in the
+    // order listed, the super-triangle face.
     outerFace = new DelaunayFace(nullptr, nullptr, nullptr);
-    // 3. The super corners take the next three vertex ids.
     Vertex* corners[3];
     for (int i = 0; i < 3; ++i) {
         corners[i] = new Vertex(new double[2]{superCorners[i][0], superCorners[i][1]}, 2);
         corners[i]->isSuper = true;
     }
-    // 4. The super-triangle face, its corners given in creation order.
     DelaunayFace* superFace = new DelaunayFace(corners[0], corners[1], corners[2]);
-    // 5. Every edge of the super-triangle faces the outer face.
+    // Every edge of the super-triangle faces the outer face.
     for (Vertex* corner : corners) {
         corner->incidentFaces.insert(superFace);
         corner->oppositeFaces.emplace(superFace->id, outerFace);
     }
-    // 6-7.
-    faceMap.emplace(superFace->id, superFace);
+    enterFace(superFace);
     for (Vertex* corner : corners) vertexMap.emplace(corner->id, corner);
 }
 
@@ -69,72 +96,99 @@ DelaunayTriangulation::~DelaunayTriangulation() {
     for (auto& entry : vertexMap) delete entry.second;
 }
 
-// Splitting the triangle F = (t0, t1, t2) that contains v:
+DelaunayFace* locateByScan(const std::map<std::uint32_t, DelaunayFace*>& faceMap, const Vertex* p) {
+    for (const auto& entry : faceMap) {
+        if (entry.second->contains(p)) return entry.second;
+    }
+    return nullptr;
+}
+
+DelaunayFace* DelaunayTriangulation::locate(const Vertex* p) {
+    return locator ? locator->locate(faceMap, p) : locateByScan(faceMap, p);
+}
+
+void DelaunayTriangulation::enterFace(DelaunayFace* face) {
+    faceMap.emplace(face->id, face);
+    if (locator) locator->faceEntered(face);
+}
+
+void DelaunayTriangulation::removeFace(DelaunayFace* face) {
+    if (locator) locator->faceLeaving(face);
+    faceMap.erase(face->id);
+}
+
+// Inserting v:
+//   1. locate the oldest triangle that contains v (none: v lies outside the super-triangle,
+//      nothing changes and the caller keeps v);
+//   2. split it into three triangles around v;
+//   3. re-point the outer neighbours, whose far corners recorded the split triangle;
+//   4. legalize the three edges opposite v;
+//   5. repair the edges at v that legalization left with a far corner inside.
+bool DelaunayTriangulation::insert(Vertex* v) {
+    DelaunayFace* container = locate(v);  // 1
+    if (container == nullptr) return false;
+    DelaunayFace* pieces[3];
+    split(container, v, pieces);                            // 2
+    retire(container, repointAroundNewVertex(v));           // 3
+    for (DelaunayFace* piece : pieces) legalize(v, piece);  // 4
+    repairEdgesAt(v);                                       // 5
+    return true;
+}
+
+// Splitting the triangle (t0, t1, t2) that contains v:
 //
 //                 t2
-//                /|\            f1 = (t0, t1, v)
-//               / | \           f2 = (t1, t2, v)
-//              /  |  \          f3 = (t2, t0, v)
-//             / f3| f2\         v's edges are dotted
-//            /   .v.   \        each piece runs counterclockwise
-//           /  .  f1 .  \       like F
-//          / .         . \      (v inside F, or within the
-//         t0 ----------- t1     tolerance of its boundary)
+//                /|\            P0 = pieces[0] = (t0, t1, v)
+//               / | \           P1 = pieces[1] = (t1, t2, v)
+//              /  |  \          P2 = pieces[2] = (t2, t0, v)
+//             / P2|P1 \         (corners[i] = ti)
+//            /   .v.   \         the dots are v's new edges
+//           /  .  P0 .  \       each piece runs counterclockwise like the container
+//          / .         . \      (v inside it, or within the tolerance of its boundary)
+//         t0 ----------- t1
 //
-// Each new triangle keeps one edge of F, and with it F's neighbour across that edge; across
-// the edge opposite an old corner, in either of its new triangles, lies the third new triangle.
-bool DelaunayTriangulation::insert(Vertex* v) {
-    // 1. Locate: the first triangle in creation order that contains v, so that a point on a
-    //    shared edge splits the older of the two triangles. No containing triangle means v
-    //    lies outside the super-triangle: nothing changes and the caller keeps v.
-    DelaunayFace* split = nullptr;
-    for (auto& entry : faceMap) {
-        if (entry.second->contains(v)) {
-            split = entry.second;
-            break;
-        }
-    }
-    if (split == nullptr) return false;
-    faceMap.erase(split->id);
-
-    // 2.
+// Each piece keeps one edge of the container, and with it the neighbour across that edge;
+// across the edge opposite an old corner, in either of its pieces, lies the third piece.
+void DelaunayTriangulation::split(DelaunayFace* container, Vertex* v, DelaunayFace* pieces[3]) {
+    removeFace(container);
     vertexMap.emplace(v->id, v);
 
-    // 3. Three new triangles, each entered in faceMap as soon as it exists (consecutive ids).
-    Vertex* corners[3] = {split->vertices[0], split->vertices[1], split->vertices[2]};
+    // Three pieces, each entered as soon as it exists, so they take consecutive ids.
+    Vertex* corners[3] = {container->vertices[0], container->vertices[1], container->vertices[2]};
     for (int i = 0; i < 3; ++i) lastSplitCorners[i] = corners[i];
-    DelaunayFace* pieces[3];
     for (int i = 0; i < 3; ++i) {
         pieces[i] = new DelaunayFace(corners[i], corners[(i + 1) % 3], v);
-        faceMap.emplace(pieces[i]->id, pieces[i]);
+        enterFace(pieces[i]);
     }
 
-    // 4-5. v's records. pieces[i] keeps the edge corners[i]-corners[i+1], which in the split
-    //      triangle lay opposite corners[i+2]; read before step 6 removes those entries.
+    // v's records. pieces[i] keeps the edge corners[i]-corners[i+1], which in the container lay
+    // opposite corners[i+2]; read before the old corners drop their entries below.
+    for (int i = 0; i < 3; ++i) v->incidentFaces.insert(pieces[i]);
     for (int i = 0; i < 3; ++i) {
-        v->incidentFaces.insert(pieces[i]);
-    }
-    for (int i = 0; i < 3; ++i) {
-        v->oppositeFaces.emplace(pieces[i]->id, corners[(i + 2) % 3]->oppositeFaces.at(split->id));
+        v->oppositeFaces.emplace(pieces[i]->id,
+                                 corners[(i + 2) % 3]->oppositeFaces.at(container->id));
     }
 
-    // 6. The old corners, in order: corners[i] belongs to pieces[i] and pieces[i-1], and in both
-    //    the edge opposite it is shared with pieces[i+1].
+    // The old corners, in order: corners[i] belongs to pieces[i] and pieces[i-1], and in both
+    // the edge opposite it is shared with pieces[i+1].
     for (int i = 0; i < 3; ++i) {
         Vertex* corner = corners[i];
         DelaunayFace* following = pieces[i];
         DelaunayFace* preceding = pieces[(i + 2) % 3];
         DelaunayFace* across = pieces[(i + 1) % 3];
-        corner->incidentFaces.erase(split);
+        corner->incidentFaces.erase(container);
         corner->incidentFaces.insert(following);
         corner->incidentFaces.insert(preceding);
-        corner->oppositeFaces.erase(split->id);
+        corner->oppositeFaces.erase(container->id);
         corner->oppositeFaces.emplace(following->id, across);
         corner->oppositeFaces.emplace(preceding->id, across);
     }
+}
 
-    // 7. Re-point the outer neighbours: the far corner of each neighbour recorded the split
-    //    triangle across the shared edge until now.
+// Across each piece's outer edge, the neighbour's far corner recorded the split triangle; it
+// records the piece from now on. True when every such corner was found, so that nothing refers
+// to the split triangle any more.
+bool DelaunayTriangulation::repointAroundNewVertex(Vertex* v) {
     bool allRepointed = true;
     for (Face* incident : v->incidentFaces) {
         auto* piece = static_cast<DelaunayFace*>(incident);
@@ -147,26 +201,31 @@ bool DelaunayTriangulation::insert(Vertex* v) {
         }
         farCorner->oppositeFaces[neighbour->id] = piece;
     }
-    retire(split, allRepointed);
+    return allRepointed;
+}
 
-    // 8. Legalize the three edges opposite v. Each flip removes the triangle being legalized
-    //    and one without v as a corner, so a later piece is never removed by an earlier call.
-    for (DelaunayFace* piece : pieces) legalize(v, piece);
-
-    // 9. The edges at v. Into a triangulation that is exactly Delaunay they come out Delaunay
-    //    by themselves, but the one kept here is Delaunay only edge by edge within the
-    //    tolerance: along a row or column of clicks its thin triangles may hold a point well
-    //    inside their circles, and a flip at v can then make an edge at v whose far corner lies
-    //    inside (seen: 2.9e-5). Each such edge, v-w between (v, w, a) and (v, w, b), is
-    //    legalized from a, until none is left; every flip lowers the lifted surface by more
-    //    than the tolerance, so this ends.
-    //    An edge that legalize leaves standing (a degenerate neighbour) is not taken again.
+// Into a triangulation that is exactly Delaunay the edges at v come out Delaunay by themselves,
+// but the one kept here is Delaunay only edge by edge within the tolerance: along a row or
+// column of clicks its thin triangles may hold a point well inside their circles, and a flip at
+// v can then make an edge at v whose far corner lies inside (seen: 2.9e-5). Each such edge,
+// v-w between (v, w, a) and (v, w, b), is legalized from a, until none is left; every flip
+// lowers the lifted surface by more than the tolerance, so this ends. v's triangles are visited
+// in ascending id, so the order of the flips does not depend on where the faces were allocated.
+// An edge that legalize leaves standing (a degenerate neighbour) is not taken again.
+void DelaunayTriangulation::repairEdgesAt(Vertex* v) {
     std::set<std::pair<std::uint32_t, std::uint32_t>> keptEdges;  // (triangle id, apex id)
     bool flipped = true;
     while (flipped) {
         flipped = false;
+        ShortArray<DelaunayFace*, 16> around(v->incidentFaces.size());
+        std::size_t count = 0;
         for (Face* incident : v->incidentFaces) {
-            auto* triangle = static_cast<DelaunayFace*>(incident);
+            around.data()[count++] = static_cast<DelaunayFace*>(incident);
+        }
+        std::sort(around.data(), around.data() + count,
+                  [](const DelaunayFace* a, const DelaunayFace* b) { return a->id < b->id; });
+        for (std::size_t i = 0; i < count && !flipped; ++i) {
+            DelaunayFace* triangle = around.data()[i];
             for (int k = 0; k < 3 && !flipped; ++k) {
                 Vertex* apex = triangle->vertices[k];
                 if (apex == v || keptEdges.count({triangle->id, apex->id}) != 0) continue;
@@ -185,96 +244,94 @@ bool DelaunayTriangulation::insert(Vertex* v) {
                 flipped = faceMap.count(triangleId) == 0;
                 if (!flipped) keptEdges.insert({triangleId, apex->id});
             }
-            if (flipped) break;  // v's incident set has changed
         }
     }
-    return true;
 }
 
-// Flipping the edge s0-s1 between F = (v, s0, s1) and its neighbour G = (u, s1, s0):
+// The edge of `face` opposite v is legal when the neighbour's far corner does not lie inside
+// face's circumcircle by more than the tolerance. Edges of the super-triangle are never tested,
+// a neighbour without a far corner (degenerate) is left as it is, and four cocircular points
+// keep the diagonal they have. A flat face is flipped whatever the value: kept, it would break
+// the Delaunay property and contain every point on its supporting line. After a flip the two
+// edges that now lie opposite v are legalized in turn, depth first, N1's side first.
+void DelaunayTriangulation::legalize(Vertex* v, DelaunayFace* face) {
+    Face* acrossFace = v->oppositeFaces.at(face->id);
+    if (acrossFace->isOuter) return;
+    auto* neighbour = static_cast<DelaunayFace*>(acrossFace);
+
+    Vertex* shared[2] = {nullptr, nullptr};
+    Vertex* farCorner = nullptr;
+    if (!splitByContainment(face, neighbour, shared, farCorner)) return;
+    // A record can outlive its face: when a re-pointing found no far corner geometrically, the
+    // corner kept the face that had left (see retire). Such a face is no longer a triangle of
+    // its corners, and the flip would read records they no longer have; the edge stays.
+    if (!isFaceOf(neighbour, farCorner) || !isFaceOf(neighbour, shared[0]) ||
+        !isFaceOf(neighbour, shared[1])) {
+        return;
+    }
+
+    const double inCircle = face->inCircleValue(farCorner);
+    if (!(inCircle > orientationTolerance) && !isFlat(face)) return;
+
+    DelaunayFace* flipped[2];
+    flip(v, face, neighbour, shared[0], shared[1], farCorner, flipped);
+    legalize(v, flipped[0]);
+    legalize(v, flipped[1]);
+}
+
+// Flipping the edge s0-s1 between face = (v, s0, s1) and its neighbour = (u, s1, s0):
 //
 //          s0                      s0
-//         /|\                     /  \     N1 = (v, u, s0)
-//        / | \                   / N1 \    N2 = (v, u, s1)
-//       /  |  \                 /      \   (the new edge runs from v to u)
-//      v F | G u      -->      v ------ u
+//         /|\                     /  \     N1 = flipped[0] = (v, u, s0)
+//        / | \                   / N1 \    N2 = flipped[1] = (v, u, s1)
+//       /  |  \                 /      \   (u is farCorner; the new edge runs from v to u)
+//      v face| u     -->       v ------ u
 //       \  |  /                 \      /
 //        \ | /                   \ N2 /
 //         \|/                     \  /
 //          s1                      s1
 //
 // N1 lies on s0's side, N2 on s1's side; across their common edge v-u each sees the other.
-void DelaunayTriangulation::legalize(Vertex* v, DelaunayFace* face) {
-    // 1. The triangle across the edge opposite v; super-triangle edges are never flipped.
-    Face* acrossFace = v->oppositeFaces.at(face->id);
-    if (acrossFace->isOuter) return;
-    auto* neighbour = static_cast<DelaunayFace*>(acrossFace);
+// The outer edges keep their neighbours: u-s0 (across which lay s1 in the neighbour) and v-s0
+// (across which lay s1 in face) now belong to N1, u-s1 and v-s1 to N2.
+void DelaunayTriangulation::flip(Vertex* v, DelaunayFace* face, DelaunayFace* neighbour,
+                                 Vertex* shared0, Vertex* shared1, Vertex* farCorner,
+                                 DelaunayFace* flipped[2]) {
+    removeFace(face);
+    removeFace(neighbour);
+    // Two consecutive ids, N1 first.
+    flipped[0] = new DelaunayFace(v, farCorner, shared0);
+    enterFace(flipped[0]);
+    flipped[1] = new DelaunayFace(v, farCorner, shared1);
+    enterFace(flipped[1]);
 
-    // 2. The neighbour's corners on face's boundary are the shared edge (s0 first, then s1);
-    //    the one face does not contain is the far corner u (a later one replaces an earlier).
-    Vertex* shared[2] = {nullptr, nullptr};
-    int sharedCount = 0;
-    Vertex* farCorner = nullptr;
-    for (int k = 0; k < 3; ++k) {
-        Vertex* corner = neighbour->vertices[k];
-        if (face->contains(corner)) {
-            if (sharedCount < 2) shared[sharedCount] = corner;
-            ++sharedCount;
-        } else {
-            farCorner = corner;
-        }
-    }
-    // A neighbour with no far corner is degenerate (all its corners lie within the tolerance of
-    // face's edge line); the flip needs u and exactly two shared corners, so the edge stays.
-    if (farCorner == nullptr || sharedCount != 2) return;
-
-    // 3-4. In-circle test; only a value above the tolerance flips, so four cocircular points
-    //      keep the diagonal they have. A flat face is flipped whatever the value: kept, it
-    //      would break the Delaunay property and contain every point on its supporting line.
-    const double inCircle = face->inCircleValue(farCorner);
-    if (!(inCircle > orientationTolerance) && !isFlat(face)) return;
-
-    Vertex* shared0 = shared[0];
-    Vertex* shared1 = shared[1];
-
-    // 5.
-    faceMap.erase(face->id);
-    faceMap.erase(neighbour->id);
-
-    // 6. Two consecutive ids, N1 first.
-    auto* flipped0 = new DelaunayFace(v, farCorner, shared0);
-    faceMap.emplace(flipped0->id, flipped0);
-    auto* flipped1 = new DelaunayFace(v, farCorner, shared1);
-    faceMap.emplace(flipped1->id, flipped1);
-
-    // The faces across the four outer edges, read before steps 9 and 10 remove these entries.
+    // The faces across the four outer edges, read before the shared corners drop their entries.
     Face* acrossFarShared0 = shared1->oppositeFaces.at(neighbour->id);  // across u-s0
     Face* acrossFarShared1 = shared0->oppositeFaces.at(neighbour->id);  // across u-s1
     Face* acrossNewShared0 = shared1->oppositeFaces.at(face->id);       // across v-s0
     Face* acrossNewShared1 = shared0->oppositeFaces.at(face->id);       // across v-s1
 
-    // 7. v.
+    // v and u are corners of both new triangles.
     v->incidentFaces.erase(face);
-    v->incidentFaces.insert(flipped0);
-    v->incidentFaces.insert(flipped1);
+    v->incidentFaces.insert(flipped[0]);
+    v->incidentFaces.insert(flipped[1]);
     v->oppositeFaces.erase(face->id);
-    v->oppositeFaces.emplace(flipped0->id, acrossFarShared0);
-    v->oppositeFaces.emplace(flipped1->id, acrossFarShared1);
+    v->oppositeFaces.emplace(flipped[0]->id, acrossFarShared0);
+    v->oppositeFaces.emplace(flipped[1]->id, acrossFarShared1);
 
-    // 8. u.
     farCorner->incidentFaces.erase(neighbour);
-    farCorner->incidentFaces.insert(flipped0);
-    farCorner->incidentFaces.insert(flipped1);
+    farCorner->incidentFaces.insert(flipped[0]);
+    farCorner->incidentFaces.insert(flipped[1]);
     farCorner->oppositeFaces.erase(neighbour->id);
-    farCorner->oppositeFaces.emplace(flipped0->id, acrossNewShared0);
-    farCorner->oppositeFaces.emplace(flipped1->id, acrossNewShared1);
+    farCorner->oppositeFaces.emplace(flipped[0]->id, acrossNewShared0);
+    farCorner->oppositeFaces.emplace(flipped[1]->id, acrossNewShared1);
 
-    // 9-10. s0 keeps N1 only, s1 N2 only; across the new edge v-u each sees the other.
+    // s0 keeps N1 only, s1 N2 only; across the new edge v-u each sees the other.
     const struct {
         Vertex* corner;
         DelaunayFace* kept;
         DelaunayFace* other;
-    } sharedUpdates[2] = {{shared0, flipped0, flipped1}, {shared1, flipped1, flipped0}};
+    } sharedUpdates[2] = {{shared0, flipped[0], flipped[1]}, {shared1, flipped[1], flipped[0]}};
     for (const auto& update : sharedUpdates) {
         update.corner->incidentFaces.erase(face);
         update.corner->incidentFaces.erase(neighbour);
@@ -284,13 +341,14 @@ void DelaunayTriangulation::legalize(Vertex* v, DelaunayFace* face) {
         update.corner->oppositeFaces.emplace(update.kept->id, update.other);
     }
 
-    // 11. Re-point the outer neighbours. Across the edges at u the far corners recorded the
-    //     neighbour until now (pairs with v), across the edges at v they recorded face (pairs
-    //     with u).
+    // Re-point the outer neighbours, for (v, N1), (v, N2), (u, N1), (u, N2) in this order.
+    // Across the edges at u the far corners recorded the neighbour until now (pairs with v),
+    // across the edges at v they recorded face (pairs with u).
     const struct {
         Vertex* corner;
         DelaunayFace* flipped;
-    } outerPairs[4] = {{v, flipped0}, {v, flipped1}, {farCorner, flipped0}, {farCorner, flipped1}};
+    } outerPairs[4] = {
+        {v, flipped[0]}, {v, flipped[1]}, {farCorner, flipped[0]}, {farCorner, flipped[1]}};
     bool neighbourFree = true;
     bool faceFree = true;
     for (const auto& pair : outerPairs) {
@@ -305,10 +363,6 @@ void DelaunayTriangulation::legalize(Vertex* v, DelaunayFace* face) {
     }
     retire(face, faceFree);
     retire(neighbour, neighbourFree);
-
-    // 12. Depth first, N1's side before N2's.
-    legalize(v, flipped0);
-    legalize(v, flipped1);
 }
 
 void DelaunayTriangulation::retire(DelaunayFace* face, bool unreferenced) {

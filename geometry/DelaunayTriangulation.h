@@ -2,10 +2,25 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "geometry/DelaunayFace.h"
 #include "geometry/Vertex.h"
+
+class PointLocator;
+
+// The reference location: the first triangle of faceMap, in ascending id (oldest first), whose
+// DelaunayFace::contains accepts p, or null when none does. A point on an edge shared by two
+// triangles, or within the tolerance of one, is thus given to the older triangle.
+Geometry::DelaunayFace* locateByScan(
+    const std::map<std::uint32_t, Geometry::DelaunayFace*>& faceMap, const Vertex* p);
+
+// How an insertion finds the triangle to split. Both give the same triangle.
+enum class PointLocation {
+    indexed,  // through a PointLocator, which keeps its own index of the triangles
+    scan,     // every triangle in ascending id until one contains the point: the reference
+};
 
 // The incremental Delaunay triangulation of the plane points, inside a fixed super-triangle
 // whose corners lie far outside the input square. Owns its vertices and faces.
@@ -27,7 +42,7 @@ class DelaunayTriangulation {
     Vertex* lastSplitCorners[3] = {nullptr, nullptr, nullptr};
 
     // Builds the outer face, the super corners and the super-triangle face, in that order.
-    DelaunayTriangulation();
+    explicit DelaunayTriangulation(PointLocation location = PointLocation::indexed);
     ~DelaunayTriangulation();
     DelaunayTriangulation(const DelaunayTriangulation&) = delete;
     DelaunayTriangulation& operator=(const DelaunayTriangulation&) = delete;
@@ -42,8 +57,33 @@ class DelaunayTriangulation {
     // lies inside the circumcircle (or `face` is flat); recurses on the two new edges.
     void legalize(Vertex* v, Geometry::DelaunayFace* face);
 
+    // The triangle insert(p) would split: the oldest triangle of faceMap that contains p, or
+    // null when none does. Changes nothing in the triangulation.
+    Geometry::DelaunayFace* locate(const Vertex* p);
+
+    // The locator in use, or null when this triangulation locates by the scan.
+    const PointLocator* pointLocator() const { return locator.get(); }
+
   private:
+    // The only places where triangles enter and leave faceMap, so that the locator's index
+    // follows it.
+    void enterFace(Geometry::DelaunayFace* face);
+    void removeFace(Geometry::DelaunayFace* face);
+
+    // Parts of insert.
+    void split(Geometry::DelaunayFace* container, Vertex* v, Geometry::DelaunayFace* pieces[3]);
+    bool repointAroundNewVertex(Vertex* v);
+    void repairEdgesAt(Vertex* v);
+
+    // The flip of legalize: replaces face (at v) and its neighbour (at farCorner) across the
+    // edge shared0-shared1 by the two triangles on the edge v-farCorner, which it returns.
+    void flip(Vertex* v, Geometry::DelaunayFace* face, Geometry::DelaunayFace* neighbour,
+              Vertex* shared0, Vertex* shared1, Vertex* farCorner,
+              Geometry::DelaunayFace* flipped[2]);
+
     // A face that has left faceMap: released when nothing refers to it any more, otherwise
     // kept in retiredFaces.
     void retire(Geometry::DelaunayFace* face, bool unreferenced);
+
+    std::unique_ptr<PointLocator> locator;  // null: locate by the scan
 };

@@ -18,6 +18,17 @@ constexpr int maxDeterminantOrder = 4;
 // Requires 2 <= n <= maxDeterminantOrder.
 double determinant(const double* matrix, int n);
 
+// The same value as determinant(rows, 3) for the rows r0, r1, r2 (three doubles each), bit for
+// bit, in the operations and order of the general expansion. For the plane orientation and
+// containment tests of the triangulation, which make most of an insertion's arithmetic.
+inline double determinant3(const double* r0, const double* r1, const double* r2) {
+    double sum = 0.0;
+    sum = (r2[2] * r1[1] - r1[2] * r2[1]) * (r0[0] * 1.0) + sum;
+    sum = (r2[2] * r1[0] - r1[2] * r2[0]) * (r0[1] * -1.0) + sum;
+    sum = (r2[1] * r1[0] - r1[1] * r2[0]) * (r0[2] * 1.0) + sum;
+    return sum;
+}
+
 // The same value as determinant(rows, 4) for the rows r0, r1, r2, r3 (four doubles each), bit
 // for bit: the expansion below performs the operations of the general one in the same order,
 // reading the entries straight from the rows instead of copying minors. For the hot orientation

@@ -10,7 +10,7 @@
 #include "geometry/UpperEnvelope.h"
 #include "scene/Paraboloid.h"
 #include "scene/PointList.h"
-#include "scene/VoronoiDiagram.h"
+#include "scene/VoronoiUpdater.h"
 #include "scene/VoronoiVertex.h"
 
 // The one model object: the plane side (triangulation and Voronoi map) and the lifted side
@@ -52,6 +52,6 @@ class Scene {
   private:
     // What the last build or update of `voronoi` and `envelope` saw, so that the next click
     // can update them.
-    VoronoiDiagram voronoiUpdates;
+    VoronoiUpdater voronoiUpdates;
     UpperEnvelope envelopeUpdates;
 };

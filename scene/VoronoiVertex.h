@@ -13,9 +13,6 @@ struct VoronoiVertex {
     // Entry i: the vertex of the face across the edge opposite corner i of this vertex's face;
     // null across a super-triangle edge. The array is owned, the vertices are not.
     VoronoiVertex** neighbors = nullptr;
-    // Id of the triangulation face this vertex was made for (its key in the scene's map). Only
-    // the diagram's updates read it, to find the entries of faces that have gone.
-    std::uint32_t faceId = 0;
 
     VoronoiVertex(double x, double y);
     ~VoronoiVertex();

@@ -100,6 +100,37 @@ INSTANTIATE_TEST_SUITE_P(
         DeterminantCase{"small integers", Entries::smallIntegers, false, 16u},
         DeterminantCase{"small integers, orientation rows", Entries::smallIntegers, true, 17u}));
 
+class Determinant3Test : public ::testing::TestWithParam<DeterminantCase> {};
+
+TEST_P(Determinant3Test, EqualsTheGeneralExpansionBitForBit) {
+    const DeterminantCase& c = GetParam();
+    std::mt19937 rng(c.seed);
+    constexpr int trials = 20000;
+    int nonZero = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        double rows[9];
+        for (int i = 0; i < 9; ++i) {
+            rows[i] = (c.orientationRows && i % 3 == 0) ? 1.0 : drawEntry(c.entries, rng);
+        }
+        const double general = determinant(rows, 3);
+        const double fast = determinant3(rows, rows + 3, rows + 6);
+        if (general != 0.0) ++nonZero;
+        ASSERT_EQ(bitsOf(general), bitsOf(fast)) << c.name << ", seed " << c.seed << ", trial "
+                                                 << trial << ": " << general << " vs " << fast;
+    }
+    EXPECT_GT(nonZero, trials / 10) << c.name << ", seed " << c.seed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernel, Determinant3Test,
+    ::testing::Values(
+        DeterminantCase{"unit range", Entries::unitRange, false, 31u},
+        DeterminantCase{"unit range, orientation rows", Entries::unitRange, true, 32u},
+        DeterminantCase{"mixed magnitudes", Entries::mixedMagnitudes, false, 33u},
+        DeterminantCase{"mixed magnitudes, orientation rows", Entries::mixedMagnitudes, true, 34u},
+        DeterminantCase{"click lattice, orientation rows", Entries::clickLattice, true, 35u},
+        DeterminantCase{"small integers, orientation rows", Entries::smallIntegers, true, 36u}));
+
 // The orientation of four space vertices decides by the general 4 x 4 determinant's value.
 TEST(KernelOrientation, DecidesAsTheGeneralDeterminant) {
     const std::uint32_t seed = 21u;

@@ -497,6 +497,38 @@ TEST(TriangulationInsert, SplitTriangleStillRecordedByAFlatNeighboursCornerIsKep
     EXPECT_EQ(recorded->vertexCount, 3);
 }
 
+// Regression: a re-pointing that finds no far corner geometrically leaves a corner recording a
+// triangle that has left the triangulation (kept in retiredFaces, its corners no longer record
+// it). With 8,500 seeded random points the repair of the edges at a later point met such a
+// record, and legalize flipped across the departed triangle, reading records its corners no
+// longer had (std::map::at threw). Built by hand: v's record for the face (a, b, v) names the
+// departed (a, b, u), whose far corner u lies inside the face's circle; the edge must stay.
+TEST(TriangulationLegalize, DepartedNeighbourIsNeverFlippedAcross) {
+    DelaunayTriangulation t;
+    Vertex* a = newPoint(-0.5, 0.0);
+    Vertex* b = newPoint(0.5, 0.0);
+    Vertex* v = newPoint(0.0, 0.4);
+    Vertex* u = newPoint(0.0, -0.1);
+    for (Vertex* w : {a, b, v, u}) t.vertexMap.emplace(w->id, w);
+    auto* face = new DelaunayFace(a, b, v);
+    auto* departed = new DelaunayFace(a, b, u);
+    t.faceMap.emplace(face->id, face);
+    t.retiredFaces.push_back(departed);
+    ASSERT_GT(face->inCircleValue(u), orientationTolerance);
+    for (Vertex* w : {a, b, v}) w->incidentFaces.insert(face);
+    v->oppositeFaces.emplace(face->id, departed);
+    a->oppositeFaces.emplace(face->id, t.outerFace);
+    b->oppositeFaces.emplace(face->id, t.outerFace);
+
+    const auto facesBefore = t.faceMap;
+    const auto vOpposite = v->oppositeFaces;
+    const std::uint32_t faceIds = nextFaceId;
+    ASSERT_NO_THROW(t.legalize(v, face));
+    EXPECT_EQ(nextFaceId, faceIds);
+    EXPECT_EQ(t.faceMap, facesBefore);
+    EXPECT_EQ(v->oppositeFaces, vOpposite);
+}
+
 TEST(TriangulationLegalize, SuperTriangleEdgeReturnsAtOnce) {
     DelaunayTriangulation t;
     Vertex* v = nullptr;

@@ -6,17 +6,10 @@
 #include <map>
 
 #include "geometry/DelaunayTriangulation.h"
+#include "scene/VoronoiValidation.h"
 #include "scene/VoronoiVertex.h"
 
-// Checks a Voronoi map against the triangulation it was built from, without trusting the
-// triangulation's oppositeFaces records: adjacency is recomputed from shared corner pairs.
-//  - exactly one record per face of faceMap, under the face's id, all records distinct;
-//  - neighbour i of a face's record is the record of the other face on the edge opposite
-//    corner i, and null exactly when that edge is on the super-triangle's outline (both ends
-//    super corners, no second face);
-//  - adjacency is mutual;
-//  - every centre is finite, equals the face's centerX, centerY, and lies at equal distance
-//    from the three corners (to a relative 1e-6).
-// Returns failure with a description of the first few faults found.
+// The Voronoi validator (scene/VoronoiValidation.h) as an assertion result: failure with a
+// description of the first few violations.
 ::testing::AssertionResult checkVoronoi(const std::map<std::uint32_t, VoronoiVertex*>& voronoi,
                                         const DelaunayTriangulation& triangulation);

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+struct Vertex;
+
+namespace Geometry {
+class DelaunayFace;
+}  // namespace Geometry
+
+using DelaunayFaceMap = std::map<std::uint32_t, Geometry::DelaunayFace*>;
+
+// Finds the triangle that locateByScan (the reference, in DelaunayTriangulation.h) would find,
+// without testing every triangle: a bucket grid over the placed points holds, for each
+// triangle, a box that contains every point the triangle's `contains` can accept; the answer is
+// the lowest id among the triangles whose box holds p and that accept it.
+//
+// How far a triangle accepts. For the edge (a, b) and the point p, `contains` rounds the
+// orientation determinant D_ab(p) = (b - a) x (p - a), which is |ab| times the signed distance
+// of p from the line ab (positive on the left, the inside), and refuses p only when the value
+// is below -1e-6. So p is accepted up to 1e-6 / |ab| outside each edge line, plus the rounding:
+// the expansion rounds about twenty times on products of coordinates, so with every coordinate
+// at most M in size the computed value is within 2.5e-15 M^2 of the exact one; the bound used is
+// 1e-14 M^2, with M at least the coordinate limit below. With tau = 1e-6 plus that bound, an
+// accepted p has D_ab(p), D_bc(p), D_ca(p) >= -tau. The three values sum exactly to 2A, twice
+// the triangle's area, and p = (D_bc(p) a + D_ca(p) b + D_ab(p) c) / 2A: the barycentric weights
+// of p are at least -s with s = tau / 2A. A sum of the corners with such weights lies within
+// 2 s (maxX - minX) of the corners' x range and 2 s (maxY - minY) of their y range, so that box
+// grown by those margins (and by a unit in the last place for its own rounding) holds every
+// point the triangle accepts. For a well-shaped triangle s is small and the box is the corners'
+// box grown by a tiny margin. A thin triangle (small area for its edge lengths) has its shifted
+// edge lines meet far away and gets a large box; a triangle whose area is not above the
+// rounding bound accepts a whole strip along its line, and its box is unbounded.
+//
+// The index. Triangles whose box covers at most a few grid cells in each direction are listed
+// in each of those cells; all others (thin ones, and the large triangles with a super corner)
+// are kept in one list that every query checks. Cell indices are clamped to the grid, which
+// keeps "p in the box" implying "p's cell is among the box's cells" for points and boxes
+// outside the grid too. The grid spans the placed points and is made again, finer, whenever
+// the number of triangles has doubled since it was last made, from the boxes it holds (without
+// reading the triangles again, so that the pause stays short).
+//
+// Where the answer cannot be proven it comes from locateByScan: a point with a non-finite
+// coordinate or one beyond the coordinate limit, no triangle of the index accepting the point,
+// or an index that is not in step with faceMap (counts or newest id differ: faceMap was changed
+// other than through the notifications), in which case the index is also made again from
+// faceMap before the next query.
+class PointLocator {
+  public:
+    PointLocator();
+
+    // The triangle that locateByScan(faceMap, p) returns. faceMap must hold the triangles this
+    // locator was told about (faceEntered, faceLeaving); otherwise the index is made again.
+    Geometry::DelaunayFace* locate(const DelaunayFaceMap& faceMap, const Vertex* p);
+
+    // Notifications from the triangulation: a triangle has been entered in faceMap, or is about
+    // to leave it (it is still alive and its corners unchanged).
+    void faceEntered(Geometry::DelaunayFace* face);
+    void faceLeaving(const Geometry::DelaunayFace* face);
+
+    // Queries answered by the scan since construction, for tests and benchmarks.
+    std::size_t scanFallbacks() const { return fallbackCount; }
+    // Triangles in the always-checked list.
+    std::size_t unindexedCount() const { return wideEntries.size(); }
+    // Times the index was made again from faceMap: as it grew, or to get back in step.
+    std::size_t rebuilds() const { return rebuildCount; }
+
+  private:
+    struct Entry {
+        // Every point the triangle accepts lies in [minX, maxX] x [minY, maxY].
+        double minX;
+        double minY;
+        double maxX;
+        double maxY;
+        Geometry::DelaunayFace* face;
+        bool hasSuperCorner;  // such boxes reach far beyond the placed points
+    };
+    // The cells an entry covers, or wide when it is listed with the always-checked ones.
+    struct CellRange {
+        int firstColumn;
+        int lastColumn;
+        int firstRow;
+        int lastRow;
+        bool wide;
+    };
+
+    static Entry entryFor(Geometry::DelaunayFace* face);
+    int cellIndex(double scaled) const;
+    int columnOf(double x) const;
+    int rowOf(double y) const;
+    CellRange cellsOf(const Entry& entry) const;
+    void add(const Entry& entry);
+    // A new grid over the boxes of the triangles without a super corner (which span the placed
+    // points), sized for `faceTotal` triangles, filled with the given entries. Reads no face.
+    void regrid(std::vector<Entry> entries, std::size_t faceTotal);
+    // The same from the entries held now (each cell's copy of an entry is taken once).
+    void regridFromEntries();
+    // The index made afresh from faceMap, for when it is not in step with it.
+    void rebuild(const DelaunayFaceMap& faceMap);
+
+    // The grid: gridSide x gridSide square cells of side cellSide from (originX, originY).
+    double originX = -1.0;
+    double originY = -1.0;
+    double cellSide = 2.0;
+    double inverseCellSide = 0.5;
+    int gridSide = 1;
+    std::vector<std::vector<Entry>> cells;
+    std::vector<Entry> wideEntries;
+
+    // What the notifications say faceMap holds, to tell whether it is still in step.
+    std::size_t faceCount = 0;
+    std::uint32_t newestFaceId = 0;
+    bool inStep = true;
+    // The grid is made again, finer, when faceCount reaches this.
+    std::size_t rebuildAtFaceCount = 0;
+    std::size_t fallbackCount = 0;
+    std::size_t rebuildCount = 0;
+};

@@ -1,0 +1,140 @@
+#include "scene/VoronoiUpdater.h"
+
+#include <set>
+#include <vector>
+
+#include "geometry/DelaunayFace.h"
+#include "geometry/Face.h"
+#include "geometry/Vertex.h"
+#include "scene/VoronoiDiagram.h"
+
+namespace {
+
+using VoronoiMap = std::map<std::uint32_t, VoronoiVertex*>;
+
+// The Voronoi vertex across the edge of `face` opposite `corner`, or null when that edge lies
+// on the super-triangle's outline. A triangulation that breaks its adjacency invariants (the
+// corner has no entry for the face, or the face found there is not a current triangle) also
+// gives null: the diagram then lacks that edge rather than pointing at a stale record.
+VoronoiVertex* neighborAcross(const Vertex* corner, std::uint32_t faceId,
+                              const VoronoiMap& voronoi) {
+    const auto entry = corner->oppositeFaces.find(faceId);
+    if (entry == corner->oppositeFaces.end()) return nullptr;
+    const Geometry::Face* across = entry->second;
+    if (across == nullptr || across->isOuter) return nullptr;
+    const auto found = voronoi.find(across->id);
+    return found == voronoi.end() ? nullptr : found->second;
+}
+
+void linkNeighbors(const Geometry::DelaunayFace* face, VoronoiVertex* record,
+                   const VoronoiMap& voronoi) {
+    for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
+        record->neighbors[i] = neighborAcross(face->vertices[i], face->id, voronoi);
+    }
+}
+
+}  // namespace
+
+void VoronoiUpdater::rebuild(const DelaunayTriangulation& triangulation, VoronoiMap& voronoi) {
+    releaseVoronoiDiagram(voronoi);
+    buildVoronoiDiagram(triangulation, voronoi);
+    faceIdOf.clear();
+    for (const auto& [faceId, record] : voronoi) faceIdOf.emplace(record, faceId);
+    current = &triangulation;
+    firstUnseenFaceId = nextFaceId;
+}
+
+void VoronoiUpdater::forget() {
+    current = nullptr;
+    faceIdOf.clear();
+}
+
+// An insertion replaces a cavity of old triangles by new ones that tile the same region:
+//
+//      B . . . B          B: surviving triangles across the cavity's outline
+//      . \ R / .          R: removed triangles (their records go)
+//      B - v - B          new triangles fan around v and meet the B across the outline
+//
+// 1. The new faces are those of faceMap from firstUnseenFaceId on.
+// 2. The records to remove are the old ones whose face left faceMap; their number is known
+//    from the sizes. They are found by a flood from the records of the surviving triangles
+//    across the new faces' outer edges: a removed triangle borders only removed triangles,
+//    the outline or such a surviving triangle. If the flood finds fewer (a cavity that touches
+//    no surviving triangle, like the first split of the super-triangle), rebuild.
+// 3. Remove those records, add one per new face, and link the new records, the surviving
+//    ones across the outline and the surviving ones that bordered a removed record.
+void VoronoiUpdater::update(const DelaunayTriangulation& triangulation, VoronoiMap& voronoi) {
+    if (current != &triangulation) {
+        rebuild(triangulation, voronoi);
+        return;
+    }
+    const auto& faceMap = triangulation.faceMap;
+
+    // 1.
+    std::vector<const Geometry::DelaunayFace*> added;
+    for (auto it = faceMap.lower_bound(firstUnseenFaceId); it != faceMap.end(); ++it) {
+        added.push_back(it->second);
+    }
+    if (voronoi.size() + added.size() < faceMap.size()) {
+        rebuild(triangulation, voronoi);
+        return;
+    }
+    const std::size_t removedCount = voronoi.size() + added.size() - faceMap.size();
+
+    // 2. Surviving records across the new faces' outer edges.
+    std::set<VoronoiVertex*> relink;
+    for (const Geometry::DelaunayFace* face : added) {
+        for (int i = 0; i < face->vertexCount; ++i) {
+            const auto entry = face->vertices[i]->oppositeFaces.find(face->id);
+            if (entry == face->vertices[i]->oppositeFaces.end()) continue;
+            const Geometry::Face* across = entry->second;
+            if (across == nullptr || across->isOuter || across->id >= firstUnseenFaceId) continue;
+            const auto found = voronoi.find(across->id);
+            if (found != voronoi.end() && faceMap.count(across->id)) relink.insert(found->second);
+        }
+    }
+    std::set<VoronoiVertex*> removed;
+    std::vector<VoronoiVertex*> pending;
+    auto visit = [&](VoronoiVertex* record) {
+        if (record == nullptr || relink.count(record) || removed.count(record)) return;
+        if (faceMap.count(faceIdOf.at(record))) {
+            relink.insert(record);  // survives, but bordered a removed record
+            return;
+        }
+        removed.insert(record);
+        pending.push_back(record);
+    };
+    const std::vector<VoronoiVertex*> outline(relink.begin(), relink.end());
+    for (VoronoiVertex* record : outline) {
+        for (int i = 0; i < VoronoiVertex::neighborCount; ++i) visit(record->neighbors[i]);
+    }
+    while (!pending.empty()) {
+        VoronoiVertex* record = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < VoronoiVertex::neighborCount; ++i) visit(record->neighbors[i]);
+    }
+    if (removed.size() != removedCount) {
+        rebuild(triangulation, voronoi);
+        return;
+    }
+
+    // 3.
+    for (VoronoiVertex* record : removed) {
+        const auto indexed = faceIdOf.find(record);
+        voronoi.erase(indexed->second);
+        faceIdOf.erase(indexed);
+        delete record;
+    }
+    std::vector<VoronoiVertex*> fresh;
+    for (const Geometry::DelaunayFace* face : added) {
+        auto* record = new VoronoiVertex(face->centerX, face->centerY);
+        voronoi.emplace_hint(voronoi.end(), face->id, record);
+        faceIdOf.emplace(record, face->id);
+        fresh.push_back(record);
+    }
+    for (std::size_t k = 0; k < added.size(); ++k) linkNeighbors(added[k], fresh[k], voronoi);
+    for (VoronoiVertex* record : relink) {
+        linkNeighbors(faceMap.at(faceIdOf.at(record)), record, voronoi);
+    }
+    firstUnseenFaceId = nextFaceId;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+
+#include "geometry/DelaunayTriangulation.h"
+#include "scene/VoronoiVertex.h"
+
+// Keeps a Voronoi map equal to buildVoronoiDiagram of a triangulation that only grows by
+// insertions, touching only the records an insertion changed. It remembers the first face id
+// that the last build did not see: since face ids only grow, the faces a later insertion created
+// are exactly those of faceMap from that id on, and every other change is the removal of faces
+// the diagram still holds. It owns its index from each record to the face it was made for.
+class VoronoiUpdater {
+  public:
+    // The whole rebuild (buildVoronoiDiagram), after which updates may follow.
+    void rebuild(const DelaunayTriangulation& triangulation,
+                 std::map<std::uint32_t, VoronoiVertex*>& voronoi);
+
+    // Brings `voronoi`, built (or updated) by this object from the same triangulation object,
+    // up to date with it: the content equals that of a whole rebuild. Falls back to one when
+    // the change is not the kind an insertion makes.
+    void update(const DelaunayTriangulation& triangulation,
+                std::map<std::uint32_t, VoronoiVertex*>& voronoi);
+
+    // The diagram was emptied or rebuilt elsewhere, or the triangulation replaced: the next
+    // update rebuilds.
+    void forget();
+
+  private:
+    const DelaunayTriangulation* current = nullptr;  // the triangulation the diagram matches
+    std::uint32_t firstUnseenFaceId = 0;
+    // The id of the face each record of the diagram was made for (its key in the map).
+    std::unordered_map<const VoronoiVertex*, std::uint32_t> faceIdOf;
+};
