@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/Overlays.h"
@@ -68,15 +69,23 @@ void endPass() {
     glClearColor(clearWhite[0], clearWhite[1], clearWhite[2], clearWhite[3]);
 }
 
+// The lines are drawn half a pixel right of and below their places, on the centres of the
+// pixel column and row whose left and top edges are the places themselves. On a place, which
+// in a 400-pixel view is exactly a pixel border, a line would be rasterised into the pixels on
+// one side of it, and the line at -1 into the pixels just outside the view.
 void drawGrid() {
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double halfPixelX = (viewMax - viewMin) / (2.0 * std::max(viewport[2], 1));
+    const double halfPixelY = (viewMax - viewMin) / (2.0 * std::max(viewport[3], 1));
     glColor3fv(gridColor);
     glBegin(GL_LINES);
     // Repeated addition: after 0.8 the sum reaches exactly 1.0, which is not below viewMax.
     for (double t = viewMin; t < viewMax; t += gridStep) {
-        glVertex3d(viewMin, t, gridHeight);
-        glVertex3d(viewMax, t, gridHeight);
-        glVertex3d(t, viewMin, gridHeight);
-        glVertex3d(t, viewMax, gridHeight);
+        glVertex3d(viewMin, t + halfPixelY, gridHeight);
+        glVertex3d(viewMax, t + halfPixelY, gridHeight);
+        glVertex3d(t + halfPixelX, viewMin, gridHeight);
+        glVertex3d(t + halfPixelX, viewMax, gridHeight);
     }
     glEnd();
 }

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/Overlays.h"
@@ -169,7 +170,24 @@ void endLit() {
     glDisable(GL_NORMALIZE);
 }
 
+// The grid's picture is drawn shrunk about the viewport's centre by one pixel each way: the
+// edges of the viewport fall on the centres of its outermost pixels, and no line moves by more
+// than half a pixel. Seen from straight above at the closest zoom, the lines at -1 and 1 lie on
+// the viewport's edges, where one of them would be rasterised into the pixels just outside.
 void drawGrid() {
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double width = std::max(viewport[2], 2);
+    const double height = std::max(viewport[3], 2);
+    GLdouble projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glScaled((width - 1.0) / width, (height - 1.0) / height, 1.0);
+    glMultMatrixd(projection);
+    glMatrixMode(GL_MODELVIEW);
+
     glColor4fv(gridColor);
     glBegin(GL_LINES);
     // Repeated addition reaches exactly 1.0 after 0.8, so the last line lies on the edge.
@@ -180,6 +198,10 @@ void drawGrid() {
         glVertex3d(t, squareMax, 0.0);
     }
     glEnd();
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void drawPlaneMarkers(const PointList& points) {
