@@ -50,9 +50,10 @@ UnitCircleCorners computeUnitCircleCorners() {
 // sagitta r(1 - cos(a/2)), at its middle; its ends lie on the circle. A circle is drawn so that
 // every chord that can be seen in the square lies within circleTolerance of the true circle.
 
-// Half a pixel of the 400-pixel input window, in plane units (the square spans 2 units). The
-// output window never shows the plane larger than that: its box is at least 2 units wide over
-// its 400 pixels (the zoom is at least 1), and its oblique views only shrink the plane.
+// Half a pixel of the input window at its opening size of 400 pixels, in plane units (the
+// square spans 2 units). The output window, also 400 pixels, never shows the plane larger than
+// that: its box is at least 2 units wide (the zoom is at least 1), and its oblique views only
+// shrink the plane.
 constexpr double circleTolerance = 1.0 / 400.0;
 
 // Half the side of the square in which chords must be accurate: the view square and a margin
@@ -131,8 +132,8 @@ Arc arcSeeingVisibleSquare(double x, double y) {
 // that can be seen (all of it when the centre is in the square, otherwise the arc towards the
 // square) gets chords of equal angles no wider than
 //     a = 4 asin(sqrt(tolerance / (2r))),   so that r(1 - cos(a/2)) = 2r sin^2(a/4) <= tolerance;
-// the rest of the circle, out of sight, gets chords of at most the 50-gon's step, which ends at
-// the arc's ends and therefore never reaches into the square.
+// the rest of the circle, out of sight, gets chords of at most the 50-gon's step, whose ends
+// bound angles outside the arc, so that none of them reaches into the square.
 void emitFineCircle(double centerX, double centerY, double z, double radius) {
     const bool centreInside =
         std::fabs(centerX) <= visibleHalfSide && std::fabs(centerY) <= visibleHalfSide;
