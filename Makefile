@@ -8,8 +8,14 @@ WERROR ?= OFF
 
 CONFIGURE = cmake -S . -DLIFTMAP_WERROR=$(WERROR) -Wno-dev
 WITH_DISPLAY = scripts/with-display
+# intercept_tls_get_addr=0: the sanitizer runtime of GCC up to 13 takes a dynamic TLS block
+# whose start happens to lie at a certain offset in its page for one with an old glibc header
+# and reads a bogus range from before it; the leak check's tracer then crashes at exit ("Tracer
+# caught signal 11") in whichever test's heap layout hits it, Mesa's driver being loaded with
+# dlopen. Without the interception dynamic TLS is not scanned for pointers, which can only add
+# leak reports, never hide one.
 SANITIZER_ENV = \
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 

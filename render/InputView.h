@@ -11,7 +11,9 @@ struct InputViewFlags {
     bool showGrid = true;
 };
 
-// The input window's picture into the current context and viewport: the projection, the clear
-// (whose white clear colour takes effect from the next frame), the black square, the grid, the
-// overlays and the point markers. Makes no window current and swaps no buffers.
+// The input window's picture into the current context and viewport: the projection, the clear,
+// the black square, the grid, the overlays and the point markers. Sets every piece of GL state
+// it relies on and gives back what it changed, except the matrices, which keep this frame's
+// projection, and the clear colour, which it leaves white for the next frame. Makes no window
+// current and swaps no buffers.
 void drawInputView(const Scene& scene, const PointList& points, const InputViewFlags& flags);

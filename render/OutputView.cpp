@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/Overlays.h"
@@ -86,8 +87,9 @@ void emitMarker(double x, double y, Height height) {
     glEnd();
 }
 
-// 1.-3. Orthographic box of half-size zoom; the eye `zoom` out on +x looking at the origin with
-// +z up, the scene turned by the azimuth about z and then tilted by the elevation about y.
+// Orthographic box of half-size zoom; the eye `zoom` out on +x looking at the origin with +z
+// up, the scene turned by the azimuth about z and then tilted by the elevation about y. The
+// matrices are the frame's own and stay set after the pass.
 void setUpCamera(const OutputViewState& state) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -99,13 +101,93 @@ void setUpCamera(const OutputViewState& state) {
     glRotated(state.azimuth, 0.0, 0.0, 1.0);
 }
 
+// Every attribute group the pass changes; beginPass saves them and endPass gives them back.
+constexpr GLbitfield passAttributes =
+    GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
+    GL_STENCIL_BUFFER_BIT | GL_LIGHTING_BIT | GL_LINE_BIT | GL_POLYGON_BIT | GL_TRANSFORM_BIT;
+
+// The two positional lights and the light model. Set under the camera, so that the lights stay
+// fixed in the scene and turn with it; they take effect only inside a lit scope.
+void setUpLights() {
+    glShadeModel(GL_SMOOTH);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, globalAmbient);
+    for (GLenum light : {GL_LIGHT0, GL_LIGHT1}) {
+        glLightfv(light, GL_AMBIENT, lightAmbient);
+        glLightfv(light, GL_DIFFUSE, lightDiffuse);
+        glLightfv(light, GL_SPECULAR, lightSpecular);
+    }
+    glLightfv(GL_LIGHT0, GL_POSITION, lowerLightPosition);
+    glLightfv(GL_LIGHT1, GL_POSITION, upperLightPosition);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+}
+
+// The whole state the layers rely on, in one place. The depth test and the frame's matrices
+// are set before the save, so they hold after the pass as well: every layer is depth-tested
+// against what came before it. Everything else starts off here (unlit, opaque, unmasked,
+// unclipped, solid lines one pixel wide, filled polygons) and is switched on only by the layer
+// that needs it, which switches it off again.
+void beginPass(const OutputViewState& state) {
+    glEnable(GL_DEPTH_TEST);
+    setUpCamera(state);
+    glPushAttrib(passAttributes);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(~0u);
+    for (GLenum capability :
+         {GL_STENCIL_TEST, GL_BLEND, GL_LIGHTING, GL_COLOR_MATERIAL, GL_NORMALIZE, GL_LINE_STIPPLE,
+          GL_CULL_FACE, GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_FOG, GL_TEXTURE_2D, GL_LINE_SMOOTH,
+          GL_POLYGON_SMOOTH, GL_POLYGON_OFFSET_FILL})
+        glDisable(capability);
+    for (int i = 0; i < envelopeClipPlaneCount; ++i) glDisable(GL_CLIP_PLANE0 + i);
+    glLineWidth(1.0f);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    setUpLights();
+}
+
+// Gives back every attribute beginPass saved; the depth test and the matrices stay.
+void endPass() { glPopAttrib(); }
+
 void clearBuffers() {
     glClearStencil(0);
     glClearColor(clearBlack[0], clearBlack[1], clearBlack[2], clearBlack[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+// Faces are lit: the current colour is their material (ambient and diffuse, both sides) and
+// their normals, which are not unit vectors, are normalised. Outlines are drawn outside it.
+void beginLit() {
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_COLOR_MATERIAL);
+}
+
+void endLit() {
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_NORMALIZE);
+}
+
+// The grid's picture is drawn shrunk about the viewport's centre by one pixel each way: the
+// edges of the viewport fall on the centres of its outermost pixels, and no line moves by more
+// than half a pixel. Seen from straight above at the closest zoom, the lines at -1 and 1 lie on
+// the viewport's edges, where one of them would be rasterised into the pixels just outside.
 void drawGrid() {
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double width = std::max(viewport[2], 2);
+    const double height = std::max(viewport[3], 2);
+    GLdouble projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glScaled((width - 1.0) / width, (height - 1.0) / height, 1.0);
+    glMultMatrixd(projection);
+    glMatrixMode(GL_MODELVIEW);
+
     glColor4fv(gridColor);
     glBegin(GL_LINES);
     // Repeated addition reaches exactly 1.0 after 0.8, so the last line lies on the edge.
@@ -116,6 +198,10 @@ void drawGrid() {
         glVertex3d(t, squareMax, 0.0);
     }
     glEnd();
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void drawPlaneMarkers(const PointList& points) {
@@ -163,8 +249,9 @@ void drawProjectionLines(const PointList& points, const Paraboloid& paraboloid) 
     glDisable(GL_LINE_STIPPLE);
 }
 
-// 9. Every pixel the plane square covers on screen gets stencil 1, without touching colour or
-// depth (every fragment fails the stencil test and increments); later drawing passes only there.
+// Every pixel the plane square covers on screen gets stencil 1, without touching colour or
+// depth (every fragment fails the stencil test and increments); later drawing passes only there
+// until the stencil test is switched off again.
 void maskPlaneSquare() {
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_NEVER, 0, 0);
@@ -174,8 +261,9 @@ void maskPlaneSquare() {
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
-// 10. Far Voronoi vertices and large circles are cut at the on-screen outline of the square.
+// Far Voronoi vertices and large circles are cut at the on-screen outline of the square.
 void drawPlaneOverlays(const Scene& scene, const OutputViewState& state) {
+    maskPlaneSquare();
     if (state.showVoronoi) {
         drawVoronoiEdges(scene, voronoiOffset);
         drawVoronoiEdges(scene, -voronoiOffset);
@@ -188,90 +276,61 @@ void drawPlaneOverlays(const Scene& scene, const OutputViewState& state) {
         drawDelaunayEdges(scene, delaunayOffset);
         drawDelaunayEdges(scene, -delaunayOffset);
     }
+    glDisable(GL_STENCIL_TEST);
 }
 
-// 12. The current colour is the material (ambient and diffuse, both sides); normals are
-// normalised because the face normals are not unit vectors.
-void setUpLighting() {
-    glEnable(GL_NORMALIZE);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_LIGHTING);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, globalAmbient);
-    for (GLenum light : {GL_LIGHT0, GL_LIGHT1}) {
-        glLightfv(light, GL_AMBIENT, lightAmbient);
-        glLightfv(light, GL_DIFFUSE, lightDiffuse);
-        glLightfv(light, GL_SPECULAR, lightSpecular);
-    }
-    glLightfv(GL_LIGHT0, GL_POSITION, lowerLightPosition);
-    glLightfv(GL_LIGHT1, GL_POSITION, upperLightPosition);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHT1);
-}
-
-// 13. Faces lit, outlines unlit; lighting stays on afterwards.
+// Faces lit, outlines unlit.
 void drawHull(const Scene& scene) {
+    beginLit();
     scene.drawHullFaces();
-    glDisable(GL_LIGHTING);
+    endLit();
     scene.drawHullEdges();
-    glEnable(GL_LIGHTING);
 }
 
-// 14. The envelope only over the square and no lower than z = -2. The planes are given under
+// The envelope only over the square and no lower than z = -2. The planes are given under
 // the camera, so they hold in scene coordinates.
 void drawEnvelope(const Scene& scene) {
     for (int i = 0; i < envelopeClipPlaneCount; ++i) {
         glClipPlane(GL_CLIP_PLANE0 + i, envelopeClipPlanes[i]);
         glEnable(GL_CLIP_PLANE0 + i);
     }
+    beginLit();
     scene.drawEnvelopeFaces();
-    glDisable(GL_LIGHTING);
+    endLit();
     scene.drawEnvelopeEdges();
-    glEnable(GL_LIGHTING);
     for (int i = 0; i < envelopeClipPlaneCount; ++i) glDisable(GL_CLIP_PLANE0 + i);
 }
 
-// 15. Translucent, and drawn last so that everything behind it is already in the frame.
-void drawParaboloid(const Scene& scene, bool shown) {
+// Lit and translucent, and drawn last so that everything behind it is already in the frame.
+void drawParaboloid(const Scene& scene) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (shown) scene.paraboloid->draw();
+    beginLit();
+    scene.paraboloid->draw();
+    endLit();
     glDisable(GL_BLEND);
-}
-
-void tearDownLighting() {
-    glDisable(GL_LIGHT0);
-    glDisable(GL_LIGHT1);
-    glDisable(GL_COLOR_MATERIAL);
-    glDisable(GL_NORMALIZE);
-    glDisable(GL_LIGHTING);
 }
 
 }  // namespace
 
 // The pass, in order. Everything is depth-tested against what came before it; grid, markers,
-// projection lines and overlays are drawn before lighting is on, in their flat colours.
+// projection lines, overlays and outlines are drawn unlit, in their flat colours.
 void drawOutputView(const Scene& scene, const PointList& points, const OutputViewState& state) {
-    // 1. The depth test stays on for the whole pass and after it.
-    glEnable(GL_DEPTH_TEST);
-    // 2.-3. Projection and camera.
-    setUpCamera(state);
-    // 4. Clear colour, depth and stencil together.
+    // 1. Depth test, projection and camera, lights, and every other piece of state off.
+    beginPass(state);
+    // 2. Clear colour, depth and stencil together.
     clearBuffers();
-    // 5.-8. The unlit plane and its points.
+    // 3. The unlit plane and its points.
     if (state.showGrid) drawGrid();
     drawPlaneMarkers(points);
     drawLiftedMarkers(points, *scene.paraboloid);
     if (state.showProjectionLines) drawProjectionLines(points, *scene.paraboloid);
-    // 9.-11. The plane overlays, masked to the square.
-    maskPlaneSquare();
+    // 4. The plane overlays, masked to the square.
     drawPlaneOverlays(scene, state);
-    glDisable(GL_STENCIL_TEST);
-    // 12.-16. The lit surfaces, the translucent paraboloid last; then lighting off again.
-    setUpLighting();
+    // 5. The surfaces, the translucent paraboloid last.
     if (state.showHull) drawHull(scene);
     if (state.showEnvelope) drawEnvelope(scene);
-    drawParaboloid(scene, state.showParaboloid);
-    tearDownLighting();
+    if (state.showParaboloid) drawParaboloid(scene);
+    // 6. Everything but the depth test and the matrices as it was before the pass.
+    endPass();
 }

@@ -20,6 +20,7 @@ struct OutputViewState {
 
 // The whole 3-D display pass into the current context and viewport: projection and camera,
 // clear, grid, markers, projection lines, the stencil-masked plane overlays, the lit hull, the
-// clipped envelope and the translucent paraboloid, leaving GL state as the pass defines. Makes
-// no window current and swaps no buffers.
+// clipped envelope and the translucent paraboloid. Sets every piece of GL state it relies on
+// and gives back what it changed, except the depth test, which it leaves on, and the matrices,
+// which keep this frame's projection and camera. Makes no window current and swaps no buffers.
 void drawOutputView(const Scene& scene, const PointList& points, const OutputViewState& state);

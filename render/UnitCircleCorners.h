@@ -1,6 +1,7 @@
 #pragma once
 
-// A circle is drawn as the regular polygon of this many corners inscribed in it.
+// A circle is drawn as the regular polygon of this many corners inscribed in it, unless the
+// polygon would stray visibly inside a large circle (render/Overlays.cpp).
 constexpr int circleVertexCount = 50;
 // 2 pi / 50: the angle between neighbouring corners. Corner i lies at the angle i times this
 // step, never accumulated, so every corner lies on the true circle to rounding.

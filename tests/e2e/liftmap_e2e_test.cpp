@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/ExpectedHelpText.h"
@@ -242,4 +244,132 @@ TEST(InputWindowKeys, ArrowKeysChangeNothing) {
     settleBoth(*session);
     EXPECT_EQ(session->captureInput().countDifferences(input), 0);
     EXPECT_EQ(session->captureOutput().countDifferences(output), 0);
+}
+
+namespace {
+
+// Whether a pixel of `colour` lies in the ring one pixel wide around the square
+// [x0, x0+side) x [y0, y0+side): something of that colour touches whatever fills the square.
+bool touchesSquare(const WindowImage& image, Rgb colour, int x0, int y0, int side) {
+    return countInSquare(image, colour, x0 - 1, y0 - 1, side + 2) >
+           countInSquare(image, colour, x0, y0, side);
+}
+
+// Whether a pixel of `colour` lies within `radius` pixels (in x and y) of (x, y).
+bool colourNear(const WindowImage& image, Rgb colour, int x, int y, int radius) {
+    return countInSquare(image, colour, x - radius, y - radius, 2 * radius + 1) > 0;
+}
+
+// Where the output window's default camera (azimuth 45, elevation 45, zoom 3, a 400-pixel
+// view) shows the plane point (x, y, 0): turned by the azimuth about z, tilted by the
+// elevation about y, seen along -x with +z up, so that the scene's y runs right on the screen
+// and its z up. Pixel columns from the left, rows from the top.
+std::pair<int, int> outputPixelOfPlanePoint(double x, double y) {
+    constexpr double degree = 3.14159265358979323846 / 180.0;
+    constexpr double azimuth = 45.0 * degree;
+    constexpr double elevation = 45.0 * degree;
+    constexpr double zoom = 3.0;
+    const double turnedX = x * std::cos(azimuth) - y * std::sin(azimuth);
+    const double turnedY = x * std::sin(azimuth) + y * std::cos(azimuth);
+    const double tiltedZ = -turnedX * std::sin(elevation);
+    const double right = turnedY / zoom;
+    const double up = tiltedZ / zoom;
+    return {static_cast<int>((right + 1.0) * windowSide / 2.0),
+            static_cast<int>((1.0 - up) * windowSide / 2.0)};
+}
+
+// The plane point a click on pixel (x, y) of the 400-pixel input window places, before its
+// jitter of at most a third of a pixel.
+std::pair<double, double> viewPointOfClick(int x, int y) {
+    return {2.0 * x / windowSide - 1.0, 2.0 * y / windowSide - 1.0};
+}
+
+// Circumcircles on in both windows; in the output window the triangulation, the paraboloid,
+// the hull and the projection lines off, which would otherwise cover parts of the circles on
+// the plane seen from above.
+void showCircumcirclesOnThePlane(LiftmapSession& session) {
+    session.x().typeKey(session.inputWindow(), XK_c);
+    for (KeySym key : {XK_c, XK_d, XK_p, XK_h, XK_l})
+        session.x().typeKey(session.outputWindow(), key);
+    settleBoth(session);
+}
+
+// Every placed point is touched by green in both windows: its marker in the input window has
+// green pixels right beside it, and in the output window green shows within a pixel or two of
+// where the plane marker sits.
+void expectEveryPointTouchedByGreen(LiftmapSession& session,
+                                    const std::vector<std::pair<int, int>>& clicks) {
+    const WindowImage input = session.captureInput();
+    const WindowImage output = session.captureOutput();
+    for (auto [x, y] : clicks) {
+        SCOPED_TRACE("point clicked at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        EXPECT_TRUE(touchesSquare(input, green, x - markerBefore, y - markerBefore, markerSide))
+            << "input window";
+        const auto [viewX, viewY] = viewPointOfClick(x, y);
+        const auto [column, row] = outputPixelOfPlanePoint(viewX, viewY);
+        EXPECT_TRUE(colourNear(output, red, column, row, 2)) << "no plane marker where expected";
+        EXPECT_TRUE(colourNear(output, green, column, row, 3)) << "output window";
+    }
+}
+
+}  // namespace
+
+// With one point, the three circumcircles all pass through it; their radii are about 1000.
+TEST(Circumcircles, OneClickIsTouchedByGreenInBothWindows) {
+    auto session = startLiftmap();
+    showCircumcirclesOnThePlane(*session);
+    const std::vector<std::pair<int, int>> click = {{200, 205}};
+    placeAll(*session, click);
+    settleBoth(*session);
+    EXPECT_GT(session->captureInput().count(green), 0);
+    EXPECT_GT(session->captureOutput().count(green), 0);
+    expectEveryPointTouchedByGreen(*session, click);
+}
+
+struct Layout {
+    const char* name;
+    std::vector<std::pair<int, int>> clicks;
+};
+
+void PrintTo(const Layout& layout, std::ostream* stream) { *stream << layout.name; }
+
+class CircumcircleLayout : public ::testing::TestWithParam<Layout> {};
+
+// Every point is a corner of some triangle, so some circle passes through it: also the points
+// on the outside of the set, whose circles around super-triangle faces are huge.
+TEST_P(CircumcircleLayout, EveryPlacedPointIsTouchedByGreen) {
+    auto session = startLiftmap();
+    showCircumcirclesOnThePlane(*session);
+    placeAll(*session, GetParam().clicks);
+    settleBoth(*session);
+    expectEveryPointTouchedByGreen(*session, GetParam().clicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, CircumcircleLayout,
+    ::testing::Values(Layout{"twoPoints", {{120, 150}, {290, 260}}},
+                      Layout{"rowOfThree", {{80, 200}, {200, 203}, {320, 197}}},
+                      Layout{"fourNearTheCorners", {{30, 40}, {370, 25}, {360, 380}, {45, 350}}},
+                      Layout{"fiveSpread", fivePoints}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The grid's lines lie at -1.0, -0.8, ..., 0.8 each way: ten columns and ten rows, 40 pixels
+// apart, the first in the leftmost column and the top row, none at the right or bottom edge.
+TEST(Grid, TenColumnsAndTenRowsFromTheLeftAndTopEdges) {
+    auto session = startLiftmap();
+    const WindowImage input = session->captureInput();
+    ASSERT_EQ(input.width(), windowSide);
+    ASSERT_EQ(input.height(), windowSide);
+    // Scanned between the first two lines of the other direction.
+    constexpr int between = 20;
+    std::vector<int> columns;
+    std::vector<int> rows;
+    for (int i = 0; i < windowSide; ++i) {
+        if (input.at(i, between) == white) columns.push_back(i);
+        if (input.at(between, i) == white) rows.push_back(i);
+    }
+    std::vector<int> expected;
+    for (int k = 0; k < 10; ++k) expected.push_back(k * windowSide / 10);
+    EXPECT_EQ(columns, expected);
+    EXPECT_EQ(rows, expected);
 }

@@ -39,6 +39,8 @@ class InputViewTest : public RenderTest {
 
 constexpr double tolerance = 1e-5;
 
+// Each line lies half a pixel right of or below its place, on the centres of the pixels whose
+// left or top edges are the place.
 TEST_F(InputViewTest, GridHasTenLinesEachWayAndNoneOnTheRightOrBottomEdge) {
     TestScene t;
     glViewport(0, 0, viewSize, viewSize);
@@ -71,11 +73,59 @@ TEST_F(InputViewTest, GridHasTenLinesEachWayAndNoneOnTheRightOrBottomEdge) {
     }
     ASSERT_EQ(horizontal.size(), 10u);
     ASSERT_EQ(vertical.size(), 10u);
+    const double halfPixel = 1.0 / viewSize;
     for (int k = 0; k < 10; ++k) {
-        EXPECT_NEAR(horizontal[k], -1.0 + 0.2 * k, tolerance) << k;
-        EXPECT_NEAR(vertical[k], -1.0 + 0.2 * k, tolerance) << k;
+        EXPECT_NEAR(horizontal[k], -1.0 + 0.2 * k + halfPixel, tolerance) << k;
+        EXPECT_NEAR(vertical[k], -1.0 + 0.2 * k + halfPixel, tolerance) << k;
     }
 }
+
+// White pixels along one row (from the bottom) or one column of an image.
+std::vector<int> whiteAlongRow(const Image& image, int row) {
+    std::vector<int> columns;
+    for (int x = 0; x < image.width; ++x)
+        if (image.is(x, row, 255, 255, 255)) columns.push_back(x);
+    return columns;
+}
+
+std::vector<int> whiteAlongColumn(const Image& image, int column) {
+    std::vector<int> rows;
+    for (int y = 0; y < image.height; ++y)
+        if (image.is(column, y, 255, 255, 255)) rows.push_back(y);
+    return rows;
+}
+
+class InputGridPixelTest : public InputViewTest, public ::testing::WithParamInterface<int> {};
+
+// Whatever the size of the view, all ten lines each way show, one pixel wide, in the column or
+// row whose left or top edge lies nearest to the line's place; the first in the leftmost
+// column and the top row.
+TEST_P(InputGridPixelTest, EveryLineShowsNearestItsPlace) {
+    const int side = GetParam();
+    GlContext context(side, side);
+    ASSERT_TRUE(context.error().empty()) << context.error();
+    glViewport(0, 0, side, side);
+    TestScene t;
+    drawInputView(t.scene, t.points, only(true, false, false, false));
+    const Image image = Image::read(side, side);
+    // Scanned between the first two lines of the other direction.
+    const int between = static_cast<int>(0.05 * side);
+    const std::vector<int> columns = whiteAlongRow(image, side - 1 - between);
+    std::vector<int> rowsFromTop;
+    for (int y : whiteAlongColumn(image, between))
+        rowsFromTop.insert(rowsFromTop.begin(), side - 1 - y);
+    ASSERT_EQ(columns.size(), 10u);
+    ASSERT_EQ(rowsFromTop.size(), 10u);
+    EXPECT_EQ(columns.front(), 0);
+    EXPECT_EQ(rowsFromTop.front(), 0);
+    for (int k = 0; k < 10; ++k) {
+        const double place = 0.1 * k * side;  // pixels from the left or top edge
+        EXPECT_LE(std::fabs(columns[k] - place), 0.5 + 1e-9) << "column of line " << k;
+        EXPECT_LE(std::fabs(rowsFromTop[k] - place), 0.5 + 1e-9) << "row of line " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(InputView, InputGridPixelTest, ::testing::Values(400, 333, 150, 601));
 
 // What the window shows, bottom to top: background, grid, triangulation, circumcircles,
 // Voronoi edges, points; each overlay only when its flag is set.

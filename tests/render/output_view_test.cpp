@@ -204,13 +204,22 @@ TEST_F(OutputViewTest, GridHasElevenLinesEachWayUpToTheFarEdges) {
     glViewport(0, 0, viewSize, viewSize);
     const auto records = captureFeedback([&] { drawOutputView(t.scene, t.points, state); });
     keepMatrices();
+    // The grid is drawn shrunk by one pixel each way about the viewport's centre; grown back,
+    // it lies where the frame's matrices put the plane.
+    const auto ungrown = [&](FeedbackVertex v) {
+        const double centre = viewSize / 2.0;
+        const double grow = viewSize / (viewSize - 1.0);
+        v.x = static_cast<float>(centre + (v.x - centre) * grow);
+        v.y = static_cast<float>(centre + (v.y - centre) * grow);
+        return unproject(v);
+    };
     std::vector<double> alongX;  // the y of lines from (-1, y) to (1, y)
     std::vector<double> alongY;
     for (const FeedbackRecord& r : records) {
         if (r.kind != FeedbackRecord::Line) continue;
         ASSERT_TRUE(sameColor(r.vertices[0], 1.0f, 1.0f, 1.0f, 1.0f));
-        const Point3 a = unproject(r.vertices[0]);
-        const Point3 b = unproject(r.vertices[1]);
+        const Point3 a = ungrown(r.vertices[0]);
+        const Point3 b = ungrown(r.vertices[1]);
         EXPECT_NEAR(a.z, 0.0, 1e-4);
         EXPECT_NEAR(b.z, 0.0, 1e-4);
         if (std::fabs(a.y - b.y) < 1e-4) {
@@ -226,6 +235,39 @@ TEST_F(OutputViewTest, GridHasElevenLinesEachWayUpToTheFarEdges) {
         EXPECT_NEAR(alongY[k], -1.0 + 0.2 * k, 1e-4) << k;
     }
 }
+
+class OutputGridPixelTest : public OutputViewTest, public ::testing::WithParamInterface<int> {};
+
+// From straight above at the closest zoom the square fills the viewport, and the lines at -1
+// and 1 lie on its edges: all eleven lines each way still show, the outer ones in the
+// outermost pixel columns and rows, whatever the size of the viewport.
+TEST_P(OutputGridPixelTest, ElevenLinesEachWayFromAboveAtTheClosestZoom) {
+    const int side = GetParam();
+    GlContext context(side, side);
+    ASSERT_TRUE(context.error().empty()) << context.error();
+    glViewport(0, 0, side, side);
+    TestScene t;
+    OutputViewState state = bare(0.0, 90.0, 1.0);
+    state.showGrid = true;
+    drawOutputView(t.scene, t.points, state);
+    const Image image = Image::read(side, side);
+    const int between = static_cast<int>(0.05 * side);
+    std::vector<int> columns;
+    std::vector<int> rows;
+    for (int i = 0; i < side; ++i) {
+        if (image.is(i, between, 255, 255, 255)) columns.push_back(i);
+        if (image.is(between, i, 255, 255, 255)) rows.push_back(i);
+    }
+    for (const std::vector<int>* lines : {&columns, &rows}) {
+        ASSERT_EQ(lines->size(), 11u);
+        EXPECT_EQ(lines->front(), 0);
+        EXPECT_EQ(lines->back(), side - 1);
+        for (int k = 0; k <= 10; ++k)
+            EXPECT_LE(std::fabs((*lines)[k] + 0.5 - 0.1 * k * side), 1.0) << "line " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputView, OutputGridPixelTest, ::testing::Values(400, 333, 601));
 
 // Each point: a red square just above and just below the plane, two red squares under the
 // lifted point in its marker plane (slopes 2x and 2y whatever the paraboloid), and a projection

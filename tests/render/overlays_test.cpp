@@ -191,12 +191,17 @@ TEST_F(OverlayTest, CircumcircleOfEveryFaceInIdOrderSuperFacesIncluded) {
         for (const auto& entry : t.scene.triangulation->faceMap) {
             const Geometry::DelaunayFace* face = entry.second;
             const Polyline& loop = loops[i++];
-            ASSERT_EQ(loop.points.size(), static_cast<std::size_t>(circleCorners + 1));
+            EXPECT_TRUE(loop.closed()) << "face " << face->id;
+            ASSERT_GE(loop.points.size(), static_cast<std::size_t>(circleCorners + 1));
             EXPECT_TRUE(sameColor(loop.points[0], 0.0f, 1.0f, 0.0f));
-            const Point3 first = box.toScene(loop.points[0]);
-            EXPECT_TRUE(near(first, face->centerX + face->radius, face->centerY, 0.001,
-                             box.xyResolution(), box.zResolution()))
-                << "face " << face->id;
+            // Every corner lies on this face's circle (to the box's resolution).
+            for (const FeedbackVertex& v : loop.points) {
+                const Point3 p = box.toScene(v);
+                EXPECT_NEAR(std::hypot(p.x - face->centerX, p.y - face->centerY), face->radius,
+                            2.0 * box.xyResolution())
+                    << "face " << face->id;
+                EXPECT_NEAR(p.z, 0.001, box.zResolution());
+            }
         }
     }
 }
@@ -210,8 +215,17 @@ TEST_F(OverlayTest, FaceWithNonFiniteCircleIsSkippedAndTheOthersDrawn) {
     spoiled->radius = std::numeric_limits<double>::quiet_NaN();
     const SceneBox box(viewSize, 1e5, 1.0);
     box.apply();
+    std::size_t othersAlone = 0;
+    for (const auto& entry : t.scene.triangulation->faceMap) {
+        const Geometry::DelaunayFace* face = entry.second;
+        if (face == spoiled) continue;
+        othersAlone += captureFeedback([&] {
+                           drawCircle(face->centerX, face->centerY, 0.0, face->radius);
+                       }).size();
+    }
     const auto records = captureFeedback([&] { drawCircumcircles(t.scene, 0.0); });
-    EXPECT_EQ(records.size(), circleCorners * (t.scene.triangulation->faceMap.size() - 1));
+    EXPECT_GE(othersAlone, circleCorners * (t.scene.triangulation->faceMap.size() - 1));
+    EXPECT_EQ(records.size(), othersAlone);
 }
 
 // --- drawVoronoiEdges --------------------------------------------------------------------------
