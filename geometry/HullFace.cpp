@@ -40,6 +40,8 @@ void HullFace::remake(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint) 
     vertices[1] = v;
     vertices[2] = w;
     vertexCount = 3;
+    for (HullFace*& across : neighbors) across = nullptr;
+    searchStamp = 0;
     initialize(viewPoint, false);
     computeNormal();
 }
