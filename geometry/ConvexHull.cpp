@@ -90,55 +90,56 @@ bool isFlatTetrahedron(const Vertex* a, const Vertex* b, const Vertex* c, const 
 // from the new point. An edge is on the horizon when the face across it is not visible.
 // The edges come back sorted by a (vertex address), one per a: where a starts two edges the
 // later one in visible-face order stands, as an assignment edges[a] = b would leave it.
-using HorizonEdges = std::vector<std::pair<Vertex*, Vertex*>>;
+using HorizonEdge = VisibleRegion::HorizonEdge;
+using HorizonEdges = std::vector<HorizonEdge>;
 
-HorizonEdges sortedHorizon(const std::vector<VisibleRegion::HorizonEdge>& found) {
-    HorizonEdges ordered;
-    ordered.reserve(found.size());
-    for (const VisibleRegion::HorizonEdge& edge : found) ordered.emplace_back(edge.from, edge.to);
-    // Stable, so equal starts keep their order of discovery; the last of each run is kept.
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& left, const auto& right) {
-        return std::less<Vertex*>()(left.first, right.first);
+// `found` in order of discovery into `edges`; `order` is scratch.
+void sortHorizon(const HorizonEdges& found, std::vector<std::size_t>& order, HorizonEdges& edges) {
+    order.resize(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) order[i] = i;
+    // By start, equal starts in order of discovery; the last of each run is kept.
+    std::sort(order.begin(), order.end(), [&found](std::size_t left, std::size_t right) {
+        if (found[left].from != found[right].from)
+            return std::less<Vertex*>()(found[left].from, found[right].from);
+        return left < right;
     });
-    HorizonEdges edges;
-    edges.reserve(ordered.size());
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
-        if (i + 1 < ordered.size() && ordered[i + 1].first == ordered[i].first) continue;
-        edges.push_back(ordered[i]);
+    edges.clear();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + 1 < order.size() && found[order[i + 1]].from == found[order[i]].from) continue;
+        edges.push_back(found[order[i]]);
     }
-    return edges;
 }
 
-// The end of the horizon edge that starts at a, or null when none does.
-Vertex* edgeFrom(const HorizonEdges& edges, const Vertex* a) {
-    const auto at =
-        std::lower_bound(edges.begin(), edges.end(), a,
-                         [](const std::pair<Vertex*, Vertex*>& edge, const Vertex* start) {
-                             return std::less<const Vertex*>()(edge.first, start);
-                         });
-    return at != edges.end() && at->first == a ? at->second : nullptr;
+// The horizon edge that starts at a, or null when none does.
+const HorizonEdge* edgeFrom(const HorizonEdges& edges, const Vertex* a) {
+    const auto at = std::lower_bound(edges.begin(), edges.end(), a,
+                                     [](const HorizonEdge& edge, const Vertex* start) {
+                                         return std::less<const Vertex*>()(edge.from, start);
+                                     });
+    return at != edges.end() && at->from == a ? &*at : nullptr;
 }
 
 // True when the n vertices of h, taken cyclically, run along exactly the horizon edges.
 bool followsEdges(const Vertex* const* h, int n, const HorizonEdges& edges) {
     if (static_cast<std::size_t>(n) != edges.size()) return false;
     for (int i = 1; i <= n; ++i) {
-        if (edgeFrom(edges, h[i - 1]) != h[i % n]) return false;
+        const HorizonEdge* edge = edgeFrom(edges, h[i - 1]);
+        if (!edge || edge->to != h[i % n]) return false;
     }
     return true;
 }
 
 // The horizon cycle read off its edges, from the edge of the smallest vertex address. A
 // horizon that is not one simple cycle is read as far as it goes.
-std::vector<Vertex*> walk(const HorizonEdges& edges) {
-    std::vector<Vertex*> h;
-    if (edges.empty()) return h;
-    Vertex* at = edges.front().first;
+void walk(const HorizonEdges& edges, std::vector<Vertex*>& h) {
+    h.clear();
+    if (edges.empty()) return;
+    Vertex* at = edges.front().from;
     do {
         h.push_back(at);
-        at = edgeFrom(edges, at);
+        const HorizonEdge* edge = edgeFrom(edges, at);
+        at = edge ? edge->to : nullptr;
     } while (at && at != h[0] && h.size() < edges.size());
-    return h;
 }
 
 // A fan face must run a -> b -> p: it replaces a visible face along the horizon edge a -> b.
@@ -368,13 +369,13 @@ void ConvexHull::buildTetrahedron(Vertex* p) {
 
 void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
     // 1. Visible faces, in ascending id.
-    std::vector<HullFace*> visible;
+    std::vector<HullFace*>& visible = visibleScratch;
     visibleFaces(p, seed, visible);
 
     // 2. Their corners, in ascending address and each once (the order a set of them has): for
     //    points in convex position exactly the horizon vertices.
-    std::vector<Vertex*> corners;
-    corners.reserve(3 * visible.size());
+    std::vector<Vertex*>& corners = cornerScratch;
+    corners.clear();
     for (HullFace* f : visible)
         corners.insert(corners.end(), f->vertices, f->vertices + f->vertexCount);
     std::sort(corners.begin(), corners.end(), std::less<Vertex*>());
@@ -385,13 +386,15 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
     // beside the horizon) it may misplace one. Its cycle is kept only when it runs along the
     // horizon edges themselves (the edges from visible faces to the faces across them that are
     // not); otherwise those edges give the cycle.
-    std::vector<Vertex*> horizon(corners.size());
+    std::vector<Vertex*>& horizon = horizonScratch;
+    horizon.resize(corners.size());
     Geometry::orderCyclically(corners.data(), static_cast<int>(corners.size()), p->coords, true,
                               horizon.data());
-    region.horizonOf(visible, horizonScratch);
-    const HorizonEdges horizonEdges = sortedHorizon(horizonScratch);
+    region.horizonOf(visible, foundEdgeScratch);
+    HorizonEdges& horizonEdges = horizonEdgeScratch;
+    sortHorizon(foundEdgeScratch, orderScratch, horizonEdges);
     if (!followsEdges(horizon.data(), static_cast<int>(horizon.size()), horizonEdges)) {
-        horizon = walk(horizonEdges);
+        walk(horizonEdges, horizon);
     }
     const int n = static_cast<int>(horizon.size());
 
@@ -399,8 +402,7 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
     double g[3];
     centroidInto(g);
 
-    // 5. The fan, closing from h[n-1] back to h[0]; nothing when p sees no face. Each fan face
-    //    is linked to its fan neighbours and to the face beyond its horizon edge.
+    // 5. The fan, closing from h[n-1] back to h[0]; nothing when p sees no face.
     fanScratch.clear();
     for (int i = 1; i <= n; ++i) {
         Vertex* a = horizon[i - 1];
@@ -410,16 +412,27 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
         addFace(f);
         fanScratch.push_back(f);
     }
-    beyondScratch.clear();
-    for (const VisibleRegion::HorizonEdge& edge : horizonScratch) {
-        if (edge.beyond) beyondScratch.push_back(edge.beyond);
+    // Each fan face lies across its horizon edge from the face beyond and across its edges at p
+    // from the fan faces before and after it. A face beyond an edge the horizon cycle left out
+    // (a horizon that is not one simple cycle) is unlinked there rather than left pointing at a
+    // face about to go.
+    for (const HorizonEdge& edge : foundEdgeScratch) {
+        if (!edge.beyond) continue;
+        const int slot = edgeSlot(edge.beyond, edge.from, edge.to);
+        if (slot >= 0 && region.inRegion(edge.beyond->neighbors[slot]))
+            edge.beyond->neighbors[slot] = nullptr;
     }
-    std::sort(beyondScratch.begin(), beyondScratch.end(), std::less<HullFace*>());
-    beyondScratch.erase(std::unique(beyondScratch.begin(), beyondScratch.end()),
-                        beyondScratch.end());
-    std::vector<HullFace*> linked(fanScratch);
-    linked.insert(linked.end(), beyondScratch.begin(), beyondScratch.end());
-    linkShared(linked.data(), static_cast<int>(linked.size()));
+    beyondScratch.clear();
+    for (int i = 0; i < n; ++i) {
+        Vertex* a = horizon[i];
+        Vertex* b = horizon[(i + 1) % n];
+        const HorizonEdge* edge = edgeFrom(horizonEdges, a);
+        if (edge && edge->to == b && edge->beyond) {
+            linkAcross(fanScratch[i], edge->beyond, a, b);
+            beyondScratch.push_back(edge->beyond);
+        }
+        linkAcross(fanScratch[i], fanScratch[(i + 1) % n], b, p);
+    }
 
     // 6. The visible faces leave only now; nothing refers to them afterwards.
     removedScratch.clear();

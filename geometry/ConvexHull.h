@@ -104,7 +104,12 @@ class ConvexHull {
     std::vector<std::uint32_t> removedScratch;  // by id: the faces themselves are gone
     std::vector<Geometry::HullFace*> fanScratch;
     std::vector<Geometry::HullFace*> beyondScratch;
-    std::vector<VisibleRegion::HorizonEdge> horizonScratch;
+    std::vector<Geometry::HullFace*> visibleScratch;
+    std::vector<Vertex*> cornerScratch;
+    std::vector<Vertex*> horizonScratch;
+    std::vector<VisibleRegion::HorizonEdge> foundEdgeScratch;
+    std::vector<VisibleRegion::HorizonEdge> horizonEdgeScratch;
+    std::vector<std::size_t> orderScratch;
     // Faces that have left the hull, kept to be remade into new faces (a relift empties the
     // hull and builds as many faces again); released with the hull.
     std::vector<Geometry::HullFace*> spareFaces;

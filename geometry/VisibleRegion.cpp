@@ -77,8 +77,10 @@ bool VisibleRegion::search(HullFace* seed, const Vertex* p, std::vector<HullFace
               [](const HullFace* left, const HullFace* right) { return left->id < right->id; });
 
     // 3. Vouch for the region only when it is a disk bounded by one cycle through its corners.
-    std::vector<std::pair<Vertex*, Vertex*>> edges;
-    std::vector<Vertex*> corners;
+    std::vector<std::pair<Vertex*, Vertex*>>& edges = boundaryScratch;
+    std::vector<Vertex*>& corners = cornerScratch;
+    edges.clear();
+    corners.clear();
     for (const HullFace* f : visible) {
         for (int c = 0; c < 3; ++c) {
             corners.push_back(f->vertices[c]);

@@ -60,6 +60,9 @@ class VisibleRegion {
     void horizonOf(const std::vector<Geometry::HullFace*>& visible,
                    std::vector<HorizonEdge>& edges) const;
 
+    // True when f belongs to the current region.
+    bool inRegion(const Geometry::HullFace* f) const { return f && f->searchStamp == regionStamp; }
+
     // The lifted vertex v joins the twin index (the first vertex at a place keeps it).
     void addTwin(Vertex* v);
     // The hull was emptied: no twins.
@@ -81,6 +84,9 @@ class VisibleRegion {
     // Faces stamped with regionStamp are in the current region; those stamped with
     // regionStamp - 1 were met by the current search but not admitted.
     std::uint64_t regionStamp = 1;
-    std::vector<Geometry::HullFace*> pending;  // scratch of the search
+    // Scratch of the search.
+    std::vector<Geometry::HullFace*> pending;
+    std::vector<std::pair<Vertex*, Vertex*>> boundaryScratch;
+    std::vector<Vertex*> cornerScratch;
     std::unordered_map<Place, Vertex*, PlaceHash> twins;
 };
