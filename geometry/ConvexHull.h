@@ -7,8 +7,8 @@
 
 #include "geometry/ConflictRecords.h"
 #include "geometry/HullFace.h"
-#include "geometry/VisibleRegion.h"
 #include "geometry/Vertex.h"
+#include "geometry/VisibleRegion.h"
 
 // The incremental 3-D convex hull of the lifted points. Owns its vertices and faces.
 class ConvexHull {
@@ -58,9 +58,9 @@ class ConvexHull {
     // For tests and debug builds: while set, every insertion whose visible faces came from the
     // search also runs the scan and counts here whether the two agree.
     struct SearchAudit {
-        std::size_t searched = 0;    // insertions whose faces the search found
-        std::size_t scanned = 0;     // insertions that fell back to the scan
-        std::size_t disagreed = 0;   // searched insertions whose scan found other faces
+        std::size_t searched = 0;   // insertions whose faces the search found
+        std::size_t scanned = 0;    // insertions that fell back to the scan
+        std::size_t disagreed = 0;  // searched insertions whose scan found other faces
     };
     static SearchAudit* audit;
 

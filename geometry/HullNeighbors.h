@@ -18,7 +18,8 @@ void linkShared(Geometry::HullFace* const* faces, int count);
 // Links f through its edge on a and b (in either direction) to `across`, and `across` back
 // through its edge on a and b. Either may be null, which clears the other's slot. Does nothing
 // to a face without that edge.
-void linkAcross(Geometry::HullFace* f, Geometry::HullFace* across, const Vertex* a, const Vertex* b);
+void linkAcross(Geometry::HullFace* f, Geometry::HullFace* across, const Vertex* a,
+                const Vertex* b);
 
 // The slot of f's edge on a and b (in either direction), or -1.
 int edgeSlot(const Geometry::HullFace* f, const Vertex* a, const Vertex* b);

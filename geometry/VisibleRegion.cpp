@@ -26,9 +26,10 @@ bool isOneCycle(std::vector<std::pair<Vertex*, Vertex*>>& edges, std::size_t cor
         if (edges[i].first == edges[i - 1].first) return false;
     }
     const auto next = [&edges](const Vertex* from) -> Vertex* {
-        const auto at = std::lower_bound(
-            edges.begin(), edges.end(), from,
-            [](const auto& edge, const Vertex* start) { return std::less<const Vertex*>()(edge.first, start); });
+        const auto at = std::lower_bound(edges.begin(), edges.end(), from,
+                                         [](const auto& edge, const Vertex* start) {
+                                             return std::less<const Vertex*>()(edge.first, start);
+                                         });
         return at != edges.end() && at->first == from ? at->second : nullptr;
     };
     const Vertex* start = edges.front().first;
@@ -43,11 +44,14 @@ bool isOneCycle(std::vector<std::pair<Vertex*, Vertex*>>& edges, std::size_t cor
 
 }  // namespace
 
+std::uint64_t VisibleRegion::lastStamp = 0;
+
 bool VisibleRegion::search(HullFace* seed, const Vertex* p, std::vector<HullFace*>& visible) {
     visible.clear();
     if (!seed || !ConvexHull::sees(seed, p)) return false;
     // Two stamps per search: met (regionStamp - 1) and admitted (regionStamp).
-    regionStamp += 2;
+    lastStamp += 2;
+    regionStamp = lastStamp;
     const std::uint64_t met = regionStamp - 1;
 
     // 1. From the seed across every edge, into the faces p sees and through the faces whose
@@ -94,7 +98,8 @@ bool VisibleRegion::search(HullFace* seed, const Vertex* p, std::vector<HullFace
 }
 
 void VisibleRegion::adopt(const std::vector<HullFace*>& visible) {
-    regionStamp += 2;
+    lastStamp += 2;
+    regionStamp = lastStamp;
     for (HullFace* f : visible) f->searchStamp = regionStamp;
 }
 

@@ -48,7 +48,8 @@ class VisibleRegion {
 
     // The faces p sees, searched from `seed`, into `visible` in ascending id. False when the
     // search cannot vouch for the result (see above); `visible` is then not to be used.
-    bool search(Geometry::HullFace* seed, const Vertex* p, std::vector<Geometry::HullFace*>& visible);
+    bool search(Geometry::HullFace* seed, const Vertex* p,
+                std::vector<Geometry::HullFace*>& visible);
 
     // Stamps the faces of `visible` (found by a scan) as the current region, so that horizonOf
     // can tell them from the others.
@@ -61,7 +62,9 @@ class VisibleRegion {
                    std::vector<HorizonEdge>& edges) const;
 
     // True when f belongs to the current region.
-    bool inRegion(const Geometry::HullFace* f) const { return f && f->searchStamp == regionStamp; }
+    bool inRegion(const Geometry::HullFace* f) const {
+        return f && regionStamp != 0 && f->searchStamp == regionStamp;
+    }
 
     // The lifted vertex v joins the twin index (the first vertex at a place keeps it).
     void addTwin(Vertex* v);
@@ -82,8 +85,11 @@ class VisibleRegion {
     static Place placeOf(const Vertex* v);
 
     // Faces stamped with regionStamp are in the current region; those stamped with
-    // regionStamp - 1 were met by the current search but not admitted.
-    std::uint64_t regionStamp = 1;
+    // regionStamp - 1 were met by the current search but not admitted. The stamps come from one
+    // count for all searches, so that faces stamped by one search are never taken as met by
+    // another.
+    std::uint64_t regionStamp = 0;
+    static std::uint64_t lastStamp;
     // Scratch of the search.
     std::vector<Geometry::HullFace*> pending;
     std::vector<std::pair<Vertex*, Vertex*>> boundaryScratch;
