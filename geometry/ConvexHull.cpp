@@ -12,7 +12,6 @@
 #include "geometry/Face.h"
 #include "geometry/HullNeighbors.h"
 #include "geometry/Numeric.h"
-#include "geometry/SpareRecords.h"
 
 using Geometry::HullFace;
 
@@ -160,27 +159,7 @@ void keepOrientation(HullFace* f, Vertex* a, Vertex* b, Vertex* p) {
 
 ConvexHull::SearchAudit* ConvexHull::audit = nullptr;
 
-ConvexHull::~ConvexHull() {
-    clear();
-    for (HullFace* f : spareFaces) {
-        markInUse(f, sizeof(HullFace));
-        delete f;
-    }
-}
-
-void ConvexHull::spare(HullFace* f) {
-    spareFaces.push_back(f);
-    markSpare(f, sizeof(HullFace));
-}
-
-HullFace* ConvexHull::makeFace(Vertex* u, Vertex* v, Vertex* w, const double* g) {
-    if (spareFaces.empty()) return new HullFace(u, v, w, g);
-    HullFace* f = spareFaces.back();
-    spareFaces.pop_back();
-    markInUse(f, sizeof(HullFace));
-    f->remake(u, v, w, g);
-    return f;
-}
+ConvexHull::~ConvexHull() { clear(); }
 
 bool ConvexHull::sees(const HullFace* f, const Vertex* p) {
     const double height = heightOver(f, p);
@@ -236,8 +215,9 @@ void ConvexHull::resumVertices() {
 
 void ConvexHull::clear() {
     // Every vertex goes too, so the faces need not be taken out of their incident sets first.
-    for (auto& entry : faceMap) spare(entry.second);
+    for (auto& entry : faceMap) delete entry.second;
     faceMap.clear();
+    facesMade = 0;
     for (auto& entry : vertexMap) delete entry.second;
     vertexMap.clear();
     region.forgetTwins();
@@ -253,12 +233,14 @@ void ConvexHull::releaseFaces() {
         delete entry.second;
     }
     faceMap.clear();
+    facesMade = 0;
 }
 
 void ConvexHull::addFace(HullFace* f) {
     attach(f);
     // Ids only grow, so the new entry goes last and the hint saves the search.
     faceMap.insert_or_assign(faceMap.end(), f->id, f);
+    ++facesMade;
 }
 
 void ConvexHull::scanVisible(const Vertex* p, std::vector<HullFace*>& visible) const {
@@ -269,7 +251,10 @@ void ConvexHull::scanVisible(const Vertex* p, std::vector<HullFace*>& visible) c
 }
 
 void ConvexHull::visibleFaces(const Vertex* p, HullFace* seed, std::vector<HullFace*>& visible) {
-    if (seed && !flat && region.search(seed, p, visible)) {
+    // faceMap is public: a face entered or removed other than by the hull has no links, or
+    // leaves links dangling, and only the scan can be trusted with it.
+    const bool ownFacesOnly = faceMap.size() == facesMade;
+    if (seed && !flat && ownFacesOnly && region.search(seed, p, visible)) {
         if (audit) {
             ++audit->searched;
             std::vector<HullFace*> scanned;
@@ -356,13 +341,13 @@ void ConvexHull::buildTetrahedron(Vertex* p) {
     }
 
     // F1 on u, v, w first, then one face on each of its ordered edges k0k1, k1k2, k2k0 with p.
-    HullFace* base = makeFace(others[0], others[1], others[2], g);
+    HullFace* base = new HullFace(others[0], others[1], others[2], g);
     addFace(base);
     Vertex* k0 = base->vertices[0];
     Vertex* k1 = base->vertices[1];
     Vertex* k2 = base->vertices[2];
-    HullFace* faces[4] = {base, makeFace(k0, k1, p, g), makeFace(k1, k2, p, g),
-                          makeFace(k2, k0, p, g)};
+    HullFace* faces[4] = {base, new HullFace(k0, k1, p, g), new HullFace(k1, k2, p, g),
+                          new HullFace(k2, k0, p, g)};
     for (int side = 1; side < 4; ++side) addFace(faces[side]);
     linkShared(faces, 4);
 }
@@ -407,7 +392,7 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
     for (int i = 1; i <= n; ++i) {
         Vertex* a = horizon[i - 1];
         Vertex* b = horizon[i % n];
-        HullFace* f = makeFace(a, b, p, g);
+        HullFace* f = new HullFace(a, b, p, g);
         keepOrientation(f, a, b, p);
         addFace(f);
         fanScratch.push_back(f);
@@ -439,8 +424,9 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
     for (HullFace* f : visible) {
         removedScratch.push_back(f->id);
         faceMap.erase(f->id);
+        --facesMade;
         detach(f);
-        spare(f);
+        delete f;
     }
 }
 

@@ -40,9 +40,7 @@ class ConvexHull {
     // (ConflictRecords), from which its insertion searches.
     void insertAll(const std::vector<Vertex*>& vertices);
 
-    // Back to the freshly constructed state: releases every vertex, valid false. The faces
-    // leave faceMap and are kept as spares, remade into the faces of the next insertions (a
-    // relift's); the hull releases them when it ends.
+    // Back to the freshly constructed state: releases every vertex and face, valid false.
     void clear();
 
     // Where p lies against f's plane: outside by more than the rounding of the height above it
@@ -68,11 +66,17 @@ class ConvexHull {
     // x, y and z summed over vertexMap in ascending id from 0.0, as centroid sums them, for
     // the summedCount vertices up to id newestSummedId. A vertex with a larger id extends the
     // sums with the same additions a full pass would make; any other change resums.
+    // Kept for speed alone: every insertion needs the centroid, and a full pass makes a relift
+    // quadratic. Without the sums a relift costs 1.9 times the instructions at 1,000 points
+    // and 9.4 times at 10,000, a click at 10,000 points 1.4 times (model_bench, callgrind).
     double vertexSums[3] = {0.0, 0.0, 0.0};
     std::size_t summedCount = 0;
     std::uint32_t newestSummedId = 0;
     bool sumsKept = true;  // false while vertexMap is rebuilt piecewise
 
+    // Faces the hull entered in faceMap and has not removed: while faceMap holds exactly these,
+    // the neighbour links describe it.
+    std::size_t facesMade = 0;
     // The accelerators: the search of the faces a point sees, and its seeds for a batch.
     VisibleRegion region;
     ConflictRecords conflicts;
@@ -110,13 +114,6 @@ class ConvexHull {
     std::vector<VisibleRegion::HorizonEdge> foundEdgeScratch;
     std::vector<VisibleRegion::HorizonEdge> horizonEdgeScratch;
     std::vector<std::size_t> orderScratch;
-    // Faces that have left the hull, kept to be remade into new faces (a relift empties the
-    // hull and builds as many faces again); released with the hull.
-    std::vector<Geometry::HullFace*> spareFaces;
-    // Puts f, which has left the hull, with the spare faces.
-    void spare(Geometry::HullFace* f);
-    // A new face on u, v, w seen from g inside the hull, remade from a spare one if there is one.
-    Geometry::HullFace* makeFace(Vertex* u, Vertex* v, Vertex* w, const double* g);
     // True when vertexSums are the sums over exactly the vertices of vertexMap.
     bool sumsMatchVertices() const;
     // vertexSums afresh from a full pass over vertexMap.

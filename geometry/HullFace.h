@@ -34,11 +34,6 @@ class HullFace : public Face {
     HullFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint);
     ~HullFace() override;
 
-    // Makes a hull face that has left its hull into the face the constructor would make on
-    // u, v, w (a new id, the corners ordered, the normal), keeping its corner and normal
-    // arrays.
-    void remake(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint);
-
     // normal = (k1 - k0) x (k2 - k0) of the corners in their current order (three entries, in
     // the face's normal array when it has one).
     void computeNormal();

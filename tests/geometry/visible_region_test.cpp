@@ -420,6 +420,42 @@ TEST(VisibleRegionSearch, SeedsUnderTheSplitTriangleAndBesideTheOutline) {
     EXPECT_GT(besideOutline, 0u) << "no click outside the points so far was seeded";
 }
 
+// faceMap is public: a face entered there by hand has no links, so the search could not reach
+// it. The hull then scans, and a face the new point sees leaves as the scan decides.
+TEST(VisibleRegionSearch, FaceEnteredByHandSendsTheInsertionToTheScan) {
+    DelaunayTriangulation triangulation;
+    ConvexHull hull;
+    Paraboloid paraboloid;
+    std::mt19937 random(64u);
+    const std::vector<PlanePoint> points = asClicked(uniformFamily(40, random));
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        auto* plane = new Vertex(new double[2]{points[i].first, points[i].second}, 2);
+        ASSERT_TRUE(triangulation.insert(plane));
+        hull.insert(liftedVertex(paraboloid, points[i]), triangulation.lastSplitCorners);
+    }
+    auto* plane = new Vertex(new double[2]{points.back().first, points.back().second}, 2);
+    ASSERT_TRUE(triangulation.insert(plane));
+    Vertex* p = liftedVertex(paraboloid, points.back());
+    const Geometry::HullFace* seen = nullptr;
+    for (const auto& [id, f] : hull.faceMap) {
+        if (ConvexHull::sees(f, p)) seen = f;
+    }
+    ASSERT_NE(seen, nullptr);
+    auto* entered = new Geometry::HullFace();
+    entered->vertexCount = 3;
+    entered->vertices = new Vertex* [3] { seen->vertices[0], seen->vertices[1], seen->vertices[2] };
+    entered->normal = new double[3]{seen->normal[0], seen->normal[1], seen->normal[2]};
+    entered->id = 0xFFFFFFFFu;
+    hull.faceMap[entered->id] = entered;
+
+    ConvexHull::SearchAudit audit;
+    ConvexHull::audit = &audit;
+    hull.insert(p, triangulation.lastSplitCorners);
+    ConvexHull::audit = nullptr;
+    EXPECT_EQ(audit.scanned, 1u);
+    EXPECT_EQ(hull.faceMap.count(0xFFFFFFFFu), 0u) << "the entered face the point sees stayed";
+}
+
 // The link checker refuses a link that is not mutual or crosses another edge, and the ring walk
 // falls back to the incident sets where a link is broken.
 TEST(HullNeighborLinks, CheckerAndRingWalkNoticeABrokenLink) {
