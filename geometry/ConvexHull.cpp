@@ -141,6 +141,30 @@ void walk(const HorizonEdges& edges, std::vector<Vertex*>& h) {
     } while (at && at != h[0] && h.size() < edges.size());
 }
 
+bool hasCorner(const Geometry::Face* f, const Vertex* v) {
+    return std::find(f->vertices, f->vertices + f->vertexCount, v) != f->vertices + f->vertexCount;
+}
+
+// The horizon edges found from the incident sets instead of the links, for a hull that is not a
+// closed surface over all its vertices (a vertex that saw no face, or a surface broken by
+// rounding), where an edge may lie in other than two faces: each face at b that has a as a
+// corner too, is not f and is not visible, gives an edge. `region` tells the visible faces.
+void horizonByIncidentSets(const std::vector<HullFace*>& visible, const VisibleRegion& region,
+                           HorizonEdges& found) {
+    found.clear();
+    for (HullFace* f : visible) {
+        for (int c = 0; c < 3; ++c) {
+            Vertex* a = f->vertices[c];
+            Vertex* b = f->vertices[(c + 1) % 3];
+            for (Geometry::Face* across : b->incidentFaces) {
+                auto* face = static_cast<HullFace*>(across);
+                if (face == f || !hasCorner(face, a) || region.inRegion(face)) continue;
+                found.push_back({a, b, face});
+            }
+        }
+    }
+}
+
 // A fan face must run a -> b -> p: it replaces a visible face along the horizon edge a -> b.
 // Seen from a centroid within the tolerance of its plane (a thin hull), the face ordering has no
 // definite answer and may have turned the corners the other way; they are then put back in the
@@ -375,7 +399,13 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
     horizon.resize(corners.size());
     Geometry::orderCyclically(corners.data(), static_cast<int>(corners.size()), p->coords, true,
                               horizon.data());
-    region.horizonOf(visible, foundEdgeScratch);
+    // A closed surface over k vertices has 2k - 4 faces, each edge in two of them, and the
+    // links name the one face across each edge (p is in vertexMap already, not yet on a face).
+    if (faceMap.size() + 6 == 2 * vertexMap.size()) {
+        region.horizonOf(visible, foundEdgeScratch);
+    } else {
+        horizonByIncidentSets(visible, region, foundEdgeScratch);
+    }
     HorizonEdges& horizonEdges = horizonEdgeScratch;
     sortHorizon(foundEdgeScratch, orderScratch, horizonEdges);
     if (!followsEdges(horizon.data(), static_cast<int>(horizon.size()), horizonEdges)) {
