@@ -49,7 +49,8 @@ struct SceneFixture {
             const InputPoint point = random.next();
             points.pushFront(point);
             scene.triangulation->insert(planeVertex(point));
-            scene.hull->insert(liftedVertex(*scene.paraboloid, point));
+            scene.hull->insert(liftedVertex(*scene.paraboloid, point),
+                               scene.triangulation->lastSplitCorners);
         }
         scene.buildVoronoi();
         scene.buildEnvelope();
@@ -80,11 +81,24 @@ void BM_TriangulationInsert(benchmark::State& state) {
 }
 
 void BM_HullInsert(benchmark::State& state) {
+    // The hull is given the triangle the plane insert split, as a click gives it; the plane
+    // insert itself is not timed.
+    DelaunayTriangulation triangulation;
     ConvexHull hull;
     Paraboloid paraboloid;
     RandomPoints random;
-    for (int i = 0; i < state.range(0); ++i) hull.insert(liftedVertex(paraboloid, random.next()));
-    for (auto _ : state) hull.insert(liftedVertex(paraboloid, random.next()));
+    for (int i = 0; i < state.range(0); ++i) {
+        const InputPoint point = random.next();
+        triangulation.insert(planeVertex(point));
+        hull.insert(liftedVertex(paraboloid, point), triangulation.lastSplitCorners);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const InputPoint point = random.next();
+        triangulation.insert(planeVertex(point));
+        state.ResumeTiming();
+        hull.insert(liftedVertex(paraboloid, point), triangulation.lastSplitCorners);
+    }
 }
 
 void BM_BuildVoronoi(benchmark::State& state) {

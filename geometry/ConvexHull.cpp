@@ -10,20 +10,17 @@
 #include <vector>
 
 #include "geometry/Face.h"
-#include "geometry/PlaneScan.h"
-#include "geometry/SpareRecords.h"
+#include "geometry/HullNeighbors.h"
+#include "geometry/Numeric.h"
 
 using Geometry::HullFace;
 
 namespace {
 
 // (p - k0) . normal for a face with first corner k0: positive when p lies outside the face's
-// plane, on the side its normal points to. sees calls this on the face itself; the visibility
-// scan (positiveHeights) evaluates the same expression on the copies in facePlanes, with the
-// same bits.
-double heightAbove(const double* k0, const double* normal, const Vertex* p) {
-    return (p->x() - k0[0]) * normal[0] + (p->y() - k0[1]) * normal[1] +
-           (p->z() - k0[2]) * normal[2];
+// plane, on the side its normal points to.
+double heightOver(const HullFace* f, const Vertex* p) {
+    return heightAbove(f->vertices[0]->coords, f->normal, p->coords);
 }
 
 // A point that lies in a face's plane (four cocircular clicks, or three clicks in a row and a
@@ -63,14 +60,11 @@ double heightRoundingBound(const HullFace* f, const Vertex* p) {
     return std::numeric_limits<double>::epsilon() * bound;
 }
 
-// The second half of the visibility test, for a height already known to be positive: a face
-// whose plane contains p is not visible, also when rounding has moved p a hair outside it.
-bool clearsRounding(double height, const HullFace* f, const Vertex* p) {
-    return height > roundingUnits * heightRoundingBound(f, p);
-}
-
-// facePlanes is squeezed once more than one entry in this many is dead.
-constexpr std::size_t deadShare = 8;
+// The visible-region search passes through faces whose height lies above this many units of
+// the rounding bound below zero: the rounding of the height itself, and the fold of up to the
+// visibility margin that an earlier point within the margin of a face leaves, are both far
+// smaller.
+constexpr double passingUnits = 16.0 * roundingUnits;
 
 void attach(HullFace* f) {
     for (int i = 0; i < f->vertexCount; ++i) f->vertices[i]->incidentFaces.insert(f);
@@ -95,76 +89,80 @@ bool isFlatTetrahedron(const Vertex* a, const Vertex* b, const Vertex* c, const 
 // from the new point. An edge is on the horizon when the face across it is not visible.
 // The edges come back sorted by a (vertex address), one per a: where a starts two edges the
 // later one in visible-face order stands, as an assignment edges[a] = b would leave it.
-using HorizonEdges = std::vector<std::pair<Vertex*, Vertex*>>;
+using HorizonEdge = VisibleRegion::HorizonEdge;
+using HorizonEdges = std::vector<HorizonEdge>;
 
-bool hasCorner(const Geometry::Face* f, const Vertex* v) {
-    return std::find(f->vertices, f->vertices + f->vertexCount, v) != f->vertices + f->vertexCount;
-}
-
-HorizonEdges horizonOf(const std::vector<HullFace*>& visible) {
-    // visible is short (the faces one point sees); sorted by address it answers "is this face
-    // visible" by binary search without the nodes of a set.
-    std::vector<const Geometry::Face*> seen(visible.begin(), visible.end());
-    std::sort(seen.begin(), seen.end(), std::less<const Geometry::Face*>());
-    const auto isSeen = [&seen](const Geometry::Face* f) {
-        return std::binary_search(seen.begin(), seen.end(), f, std::less<const Geometry::Face*>());
-    };
-    HorizonEdges found;
-    for (const HullFace* f : visible) {
-        for (int c = 0; c < 3; ++c) {
-            Vertex* a = f->vertices[c];
-            Vertex* b = f->vertices[(c + 1) % 3];
-            // The faces at b that have a as a corner too (a face is in the incident set of
-            // exactly its corners) share the edge.
-            for (const Geometry::Face* across : b->incidentFaces) {
-                if (across == f || !hasCorner(across, a) || isSeen(across)) continue;
-                found.emplace_back(a, b);
-            }
-        }
-    }
-    // Stable, so equal starts keep their order of discovery; the last of each run is kept.
-    std::stable_sort(found.begin(), found.end(), [](const auto& left, const auto& right) {
-        return std::less<Vertex*>()(left.first, right.first);
+// `found` in order of discovery into `edges`; `order` is scratch.
+void sortHorizon(const HorizonEdges& found, std::vector<std::size_t>& order, HorizonEdges& edges) {
+    order.resize(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) order[i] = i;
+    // By start, equal starts in order of discovery; the last of each run is kept.
+    std::sort(order.begin(), order.end(), [&found](std::size_t left, std::size_t right) {
+        if (found[left].from != found[right].from)
+            return std::less<Vertex*>()(found[left].from, found[right].from);
+        return left < right;
     });
-    HorizonEdges edges;
-    edges.reserve(found.size());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        if (i + 1 < found.size() && found[i + 1].first == found[i].first) continue;
-        edges.push_back(found[i]);
+    edges.clear();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + 1 < order.size() && found[order[i + 1]].from == found[order[i]].from) continue;
+        edges.push_back(found[order[i]]);
     }
-    return edges;
 }
 
-// The end of the horizon edge that starts at a, or null when none does.
-Vertex* edgeFrom(const HorizonEdges& edges, const Vertex* a) {
-    const auto at =
-        std::lower_bound(edges.begin(), edges.end(), a,
-                         [](const std::pair<Vertex*, Vertex*>& edge, const Vertex* start) {
-                             return std::less<const Vertex*>()(edge.first, start);
-                         });
-    return at != edges.end() && at->first == a ? at->second : nullptr;
+// The horizon edge that starts at a, or null when none does.
+const HorizonEdge* edgeFrom(const HorizonEdges& edges, const Vertex* a) {
+    const auto at = std::lower_bound(edges.begin(), edges.end(), a,
+                                     [](const HorizonEdge& edge, const Vertex* start) {
+                                         return std::less<const Vertex*>()(edge.from, start);
+                                     });
+    return at != edges.end() && at->from == a ? &*at : nullptr;
 }
 
 // True when the n vertices of h, taken cyclically, run along exactly the horizon edges.
 bool followsEdges(const Vertex* const* h, int n, const HorizonEdges& edges) {
     if (static_cast<std::size_t>(n) != edges.size()) return false;
     for (int i = 1; i <= n; ++i) {
-        if (edgeFrom(edges, h[i - 1]) != h[i % n]) return false;
+        const HorizonEdge* edge = edgeFrom(edges, h[i - 1]);
+        if (!edge || edge->to != h[i % n]) return false;
     }
     return true;
 }
 
 // The horizon cycle read off its edges, from the edge of the smallest vertex address. A
 // horizon that is not one simple cycle is read as far as it goes.
-std::vector<Vertex*> walk(const HorizonEdges& edges) {
-    std::vector<Vertex*> h;
-    if (edges.empty()) return h;
-    Vertex* at = edges.front().first;
+void walk(const HorizonEdges& edges, std::vector<Vertex*>& h) {
+    h.clear();
+    if (edges.empty()) return;
+    Vertex* at = edges.front().from;
     do {
         h.push_back(at);
-        at = edgeFrom(edges, at);
+        const HorizonEdge* edge = edgeFrom(edges, at);
+        at = edge ? edge->to : nullptr;
     } while (at && at != h[0] && h.size() < edges.size());
-    return h;
+}
+
+bool hasCorner(const Geometry::Face* f, const Vertex* v) {
+    return std::find(f->vertices, f->vertices + f->vertexCount, v) != f->vertices + f->vertexCount;
+}
+
+// The horizon edges found from the incident sets instead of the links, for a hull that is not a
+// closed surface over all its vertices (a vertex that saw no face, or a surface broken by
+// rounding), where an edge may lie in other than two faces: each face at b that has a as a
+// corner too, is not f and is not visible, gives an edge. `region` tells the visible faces.
+void horizonByIncidentSets(const std::vector<HullFace*>& visible, const VisibleRegion& region,
+                           HorizonEdges& found) {
+    found.clear();
+    for (HullFace* f : visible) {
+        for (int c = 0; c < 3; ++c) {
+            Vertex* a = f->vertices[c];
+            Vertex* b = f->vertices[(c + 1) % 3];
+            for (Geometry::Face* across : b->incidentFaces) {
+                auto* face = static_cast<HullFace*>(across);
+                if (face == f || !hasCorner(face, a) || region.inRegion(face)) continue;
+                found.push_back({a, b, face});
+            }
+        }
+    }
 }
 
 // A fan face must run a -> b -> p: it replaces a visible face along the horizon edge a -> b.
@@ -183,33 +181,22 @@ void keepOrientation(HullFace* f, Vertex* a, Vertex* b, Vertex* p) {
 }
 }  // namespace
 
-ConvexHull::~ConvexHull() {
-    clear();
-    for (HullFace* f : spareFaces) {
-        markInUse(f, sizeof(HullFace));
-        delete f;
-    }
-}
+ConvexHull::SearchAudit* ConvexHull::audit = nullptr;
 
-void ConvexHull::spare(HullFace* f) {
-    spareFaces.push_back(f);
-    markSpare(f, sizeof(HullFace));
-}
-
-HullFace* ConvexHull::makeFace(Vertex* u, Vertex* v, Vertex* w, const double* g) {
-    if (spareFaces.empty()) return new HullFace(u, v, w, g);
-    HullFace* f = spareFaces.back();
-    spareFaces.pop_back();
-    markInUse(f, sizeof(HullFace));
-    f->remake(u, v, w, g);
-    return f;
-}
+ConvexHull::~ConvexHull() { clear(); }
 
 bool ConvexHull::sees(const HullFace* f, const Vertex* p) {
-    const Vertex* k0 = f->vertices[0];
-    const double corner[3] = {k0->x(), k0->y(), k0->z()};
-    const double height = heightAbove(corner, f->normal, p);
-    return height > 0.0 && clearsRounding(height, f, p);
+    const double height = heightOver(f, p);
+    return height > 0.0 && height > roundingUnits * heightRoundingBound(f, p);
+}
+
+ConvexHull::Side ConvexHull::sideOf(const HullFace* f, const Vertex* p) {
+    const double height = heightOver(f, p);
+    const double bound = heightRoundingBound(f, p);
+    // The first test is sees' own.
+    if (height > 0.0 && height > roundingUnits * bound) return Side::outside;
+    if (height > -passingUnits * bound) return Side::nearPlane;
+    return Side::behind;
 }
 
 double* ConvexHull::centroid() const {
@@ -252,11 +239,13 @@ void ConvexHull::resumVertices() {
 
 void ConvexHull::clear() {
     // Every vertex goes too, so the faces need not be taken out of their incident sets first.
-    for (auto& entry : faceMap) spare(entry.second);
+    for (auto& entry : faceMap) delete entry.second;
     faceMap.clear();
-    facePlanes.clear();
+    facesMade = 0;
     for (auto& entry : vertexMap) delete entry.second;
     vertexMap.clear();
+    region.forgetTwins();
+    conflicts.stop();
     resumVertices();
     valid = false;
     flat = false;
@@ -268,120 +257,65 @@ void ConvexHull::releaseFaces() {
         delete entry.second;
     }
     faceMap.clear();
-    facePlanes.clear();
-}
-
-void ConvexHull::FacePlanes::clear() {
-    face.clear();
-    entry.clear();
-    for (std::vector<double>* column :
-         {&cornerX, &cornerY, &cornerZ, &normalX, &normalY, &normalZ}) {
-        column->clear();
-    }
-    dead = 0;
-}
-
-void ConvexHull::FacePlanes::reserve(std::size_t count) {
-    face.reserve(count);
-    entry.reserve(count);
-    for (std::vector<double>* column :
-         {&cornerX, &cornerY, &cornerZ, &normalX, &normalY, &normalZ}) {
-        column->reserve(count);
-    }
-}
-
-void ConvexHull::FacePlanes::append(std::map<std::uint32_t, HullFace*>::iterator at) {
-    HullFace* f = at->second;
-    const Vertex* k0 = f->vertices[0];
-    face.push_back(f);
-    entry.push_back(at);
-    cornerX.push_back(k0->x());
-    cornerY.push_back(k0->y());
-    cornerZ.push_back(k0->z());
-    normalX.push_back(f->normal[0]);
-    normalY.push_back(f->normal[1]);
-    normalZ.push_back(f->normal[2]);
-}
-
-void ConvexHull::FacePlanes::squeeze() {
-    std::size_t kept = 0;
-    for (std::size_t slot = 0; slot < face.size(); ++slot) {
-        if (!face[slot]) continue;
-        face[kept] = face[slot];
-        entry[kept] = entry[slot];
-        cornerX[kept] = cornerX[slot];
-        cornerY[kept] = cornerY[slot];
-        cornerZ[kept] = cornerZ[slot];
-        normalX[kept] = normalX[slot];
-        normalY[kept] = normalY[slot];
-        normalZ[kept] = normalZ[slot];
-        ++kept;
-    }
-    face.resize(kept);
-    entry.resize(kept);
-    for (std::vector<double>* column :
-         {&cornerX, &cornerY, &cornerZ, &normalX, &normalY, &normalZ}) {
-        column->resize(kept);
-    }
-    dead = 0;
+    facesMade = 0;
 }
 
 void ConvexHull::addFace(HullFace* f) {
     attach(f);
     // Ids only grow, so the new entry goes last and the hint saves the search.
-    const auto at = faceMap.insert_or_assign(faceMap.end(), f->id, f);
-    // Face ids only grow, so appending keeps facePlanes in ascending id; a face that would
-    // break the order (never made by this hull) sends the array back to faceMap.
-    if (facePlanes.size() > 0) {
-        const HullFace* last = facePlanes.face.back();
-        if (!last || last->id > f->id) {
-            rebuildFacePlanes();
-            return;
-        }
-    }
-    facePlanes.append(at);
+    faceMap.insert_or_assign(faceMap.end(), f->id, f);
+    ++facesMade;
 }
 
-void ConvexHull::rebuildFacePlanes() {
-    facePlanes.clear();
-    facePlanes.reserve(faceMap.size());
-    for (auto at = faceMap.begin(); at != faceMap.end(); ++at) facePlanes.append(at);
-}
-
-void ConvexHull::syncFacePlanes() {
-    // faceMap is public: faces entered or removed other than by the hull show up as a count
-    // that no longer matches, and the copies are taken afresh.
-    if (facePlanes.size() - facePlanes.dead != faceMap.size()) rebuildFacePlanes();
-}
-
-void ConvexHull::visibleFaces(const Vertex* p, std::vector<HullFace*>& visible,
-                              std::vector<std::size_t>& slots) {
+void ConvexHull::scanVisible(const Vertex* p, std::vector<HullFace*>& visible) const {
     visible.clear();
-    slots.clear();
-    // The heights of all planes first, several planes a step, with the operations of
-    // heightAbove in its order; most faces fail the sign already, and only the others (and of
-    // those only live ones) get the rounding bound.
-    const PlaneColumns planes{facePlanes.cornerX.data(), facePlanes.cornerY.data(),
-                              facePlanes.cornerZ.data(), facePlanes.normalX.data(),
-                              facePlanes.normalY.data(), facePlanes.normalZ.data(),
-                              facePlanes.size()};
-    const double point[3] = {p->x(), p->y(), p->z()};
-    positiveHeights(planes, point, aboveScratch);
-    for (const PositiveHeight& above : aboveScratch) {
-        HullFace* f = facePlanes.face[above.slot];
-        if (f && clearsRounding(above.height, f, p)) {
-            visible.push_back(f);
-            slots.push_back(above.slot);
-        }
+    for (const auto& entry : faceMap) {
+        if (sees(entry.second, p)) visible.push_back(entry.second);
     }
 }
 
-void ConvexHull::insert(Vertex* p) {
+void ConvexHull::visibleFaces(const Vertex* p, HullFace* seed, std::vector<HullFace*>& visible) {
+    // faceMap is public: a face entered or removed other than by the hull has no links, or
+    // leaves links dangling, and only the scan can be trusted with it.
+    const bool ownFacesOnly = faceMap.size() == facesMade;
+    if (seed && !flat && ownFacesOnly && region.search(seed, p, visible)) {
+        if (audit) {
+            ++audit->searched;
+            std::vector<HullFace*> scanned;
+            scanVisible(p, scanned);
+            if (scanned != visible) ++audit->disagreed;
+        }
+        return;
+    }
+    if (audit) ++audit->scanned;
+    scanVisible(p, visible);
+    region.adopt(visible);
+}
+
+void ConvexHull::insert(Vertex* p, const Vertex* const* planeTriangle) {
+    insertFrom(p, valid && !flat ? region.seedUnder(planeTriangle, p) : nullptr);
+}
+
+void ConvexHull::insertAll(const std::vector<Vertex*>& vertices) {
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        insertFrom(vertices[i], conflicts.seedOf(i));
+        if (conflicts.started()) {
+            conflicts.handOn(i, removedScratch, fanScratch, beyondScratch, faceMap);
+        } else if (valid && !flat) {
+            // The hull is solid from here on: every point to come gets its record.
+            conflicts.start(vertices, i + 1, faceMap);
+        }
+    }
+    conflicts.stop();
+}
+
+void ConvexHull::insertFrom(Vertex* p, HullFace* seed) {
     // 1. Every vertex is kept, with or without faces. The centroid sums run in ascending id, so
     //    a vertex newer than all others extends them; one that arrives out of order resums.
     const bool extendsSums =
         sumsMatchVertices() && (vertexMap.empty() || p->id > vertexMap.rbegin()->first);
     vertexMap[p->id] = p;
+    region.addTwin(p);
     if (extendsSums) {
         vertexSums[0] += p->x();
         vertexSums[1] += p->y();
@@ -415,7 +349,7 @@ void ConvexHull::insert(Vertex* p) {
     }
 
     // 4. Replace the faces that p sees by a fan from p to their horizon.
-    addToFaces(p);
+    addToFaces(p, seed);
 }
 
 void ConvexHull::buildTetrahedron(Vertex* p) {
@@ -431,26 +365,26 @@ void ConvexHull::buildTetrahedron(Vertex* p) {
     }
 
     // F1 on u, v, w first, then one face on each of its ordered edges k0k1, k1k2, k2k0 with p.
-    HullFace* base = makeFace(others[0], others[1], others[2], g);
+    HullFace* base = new HullFace(others[0], others[1], others[2], g);
     addFace(base);
     Vertex* k0 = base->vertices[0];
     Vertex* k1 = base->vertices[1];
     Vertex* k2 = base->vertices[2];
-    HullFace* sides[3] = {makeFace(k0, k1, p, g), makeFace(k1, k2, p, g), makeFace(k2, k0, p, g)};
-    for (HullFace* side : sides) addFace(side);
+    HullFace* faces[4] = {base, new HullFace(k0, k1, p, g), new HullFace(k1, k2, p, g),
+                          new HullFace(k2, k0, p, g)};
+    for (int side = 1; side < 4; ++side) addFace(faces[side]);
+    linkShared(faces, 4);
 }
 
-void ConvexHull::addToFaces(Vertex* p) {
+void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
     // 1. Visible faces, in ascending id.
-    syncFacePlanes();
     std::vector<HullFace*>& visible = visibleScratch;
-    std::vector<std::size_t>& visibleSlots = slotScratch;
-    visibleFaces(p, visible, visibleSlots);
+    visibleFaces(p, seed, visible);
 
     // 2. Their corners, in ascending address and each once (the order a set of them has): for
     //    points in convex position exactly the horizon vertices.
-    std::vector<Vertex*> corners;
-    corners.reserve(3 * visible.size());
+    std::vector<Vertex*>& corners = cornerScratch;
+    corners.clear();
     for (HullFace* f : visible)
         corners.insert(corners.end(), f->vertices, f->vertices + f->vertexCount);
     std::sort(corners.begin(), corners.end(), std::less<Vertex*>());
@@ -459,13 +393,23 @@ void ConvexHull::addToFaces(Vertex* p) {
     // 3. The horizon, counterclockwise seen from p. The ordering decides by orientations seen
     // from p; where horizon vertices line up as seen from p (p in the plane of a hidden face
     // beside the horizon) it may misplace one. Its cycle is kept only when it runs along the
-    // horizon edges themselves; otherwise those edges give the cycle.
-    std::vector<Vertex*> horizon(corners.size());
+    // horizon edges themselves (the edges from visible faces to the faces across them that are
+    // not); otherwise those edges give the cycle.
+    std::vector<Vertex*>& horizon = horizonScratch;
+    horizon.resize(corners.size());
     Geometry::orderCyclically(corners.data(), static_cast<int>(corners.size()), p->coords, true,
                               horizon.data());
-    const HorizonEdges horizonEdges = horizonOf(visible);
+    // A closed surface over k vertices has 2k - 4 faces, each edge in two of them, and the
+    // links name the one face across each edge (p is in vertexMap already, not yet on a face).
+    if (faceMap.size() + 6 == 2 * vertexMap.size()) {
+        region.horizonOf(visible, foundEdgeScratch);
+    } else {
+        horizonByIncidentSets(visible, region, foundEdgeScratch);
+    }
+    HorizonEdges& horizonEdges = horizonEdgeScratch;
+    sortHorizon(foundEdgeScratch, orderScratch, horizonEdges);
     if (!followsEdges(horizon.data(), static_cast<int>(horizon.size()), horizonEdges)) {
-        horizon = walk(horizonEdges);
+        walk(horizonEdges, horizon);
     }
     const int n = static_cast<int>(horizon.size());
 
@@ -474,39 +418,45 @@ void ConvexHull::addToFaces(Vertex* p) {
     centroidInto(g);
 
     // 5. The fan, closing from h[n-1] back to h[0]; nothing when p sees no face.
+    fanScratch.clear();
     for (int i = 1; i <= n; ++i) {
         Vertex* a = horizon[i - 1];
         Vertex* b = horizon[i % n];
-        HullFace* f = makeFace(a, b, p, g);
+        HullFace* f = new HullFace(a, b, p, g);
         keepOrientation(f, a, b, p);
         addFace(f);
+        fanScratch.push_back(f);
+    }
+    // Each fan face lies across its horizon edge from the face beyond and across its edges at p
+    // from the fan faces before and after it. A face beyond an edge the horizon cycle left out
+    // (a horizon that is not one simple cycle) is unlinked there rather than left pointing at a
+    // face about to go.
+    for (const HorizonEdge& edge : foundEdgeScratch) {
+        if (!edge.beyond) continue;
+        const int slot = edgeSlot(edge.beyond, edge.from, edge.to);
+        if (slot >= 0 && region.inRegion(edge.beyond->neighbors[slot]))
+            edge.beyond->neighbors[slot] = nullptr;
+    }
+    beyondScratch.clear();
+    for (int i = 0; i < n; ++i) {
+        Vertex* a = horizon[i];
+        Vertex* b = horizon[(i + 1) % n];
+        const HorizonEdge* edge = edgeFrom(horizonEdges, a);
+        if (edge && edge->to == b && edge->beyond) {
+            linkAcross(fanScratch[i], edge->beyond, a, b);
+            beyondScratch.push_back(edge->beyond);
+        }
+        linkAcross(fanScratch[i], fanScratch[(i + 1) % n], b, p);
     }
 
-    // 6. The visible faces leave only now; nothing refers to them afterwards. Their planes are
-    //    marked dead and squeezed out once they make up an eighth of facePlanes: every scan
-    //    then reads nearly only live faces, and each removed face costs at most eight entry
-    //    copies overall.
-    //    (Should the fan have sent facePlanes back to faceMap, the slots no longer hold these
-    //    faces; the planes are then taken afresh once the faces are gone.)
-    bool planesMoved = false;
-    for (std::size_t i = 0; i < visible.size(); ++i) {
-        HullFace* f = visible[i];
-        const std::size_t slot = visibleSlots[i];
-        if (facePlanes.face[slot] == f) {
-            faceMap.erase(facePlanes.entry[slot]);
-            facePlanes.face[slot] = nullptr;
-            ++facePlanes.dead;
-        } else {
-            faceMap.erase(f->id);
-            planesMoved = true;
-        }
+    // 6. The visible faces leave only now; nothing refers to them afterwards.
+    removedScratch.clear();
+    for (HullFace* f : visible) {
+        removedScratch.push_back(f->id);
+        faceMap.erase(f->id);
+        --facesMade;
         detach(f);
-        spare(f);
-    }
-    if (planesMoved) {
-        rebuildFacePlanes();
-    } else if (deadShare * facePlanes.dead > facePlanes.size()) {
-        facePlanes.squeeze();
+        delete f;
     }
 }
 
@@ -549,7 +499,7 @@ void ConvexHull::rebuildAroundNewApex(Vertex* p) {
     for (Vertex* vertex : all) {
         if (vertexMap.count(vertex->id)) continue;
         vertexMap[vertex->id] = vertex;
-        addToFaces(vertex);
+        addToFaces(vertex, nullptr);
     }
 
     // 3. Every vertex is back: the running sums start again from a full pass.

@@ -5,9 +5,10 @@
 #include <map>
 #include <vector>
 
+#include "geometry/ConflictRecords.h"
 #include "geometry/HullFace.h"
-#include "geometry/PlaneScan.h"
 #include "geometry/Vertex.h"
+#include "geometry/VisibleRegion.h"
 
 // The incremental 3-D convex hull of the lifted points. Owns its vertices and faces.
 class ConvexHull {
@@ -28,83 +29,91 @@ class ConvexHull {
     // Mean of the coordinates of all vertices: a new array of three doubles (delete[]).
     double* centroid() const;
 
-    // Adds the lifted vertex p, which the hull then owns.
-    void insert(Vertex* p);
+    // Adds the lifted vertex p, which the hull then owns. planeTriangle, when given, holds the
+    // three corners (plane vertices, in any order) of the triangle of the plane triangulation
+    // that contained p's plane point: the faces p sees are then searched from the hull's face
+    // over that triangle instead of tested one by one. The result is the same either way.
+    void insert(Vertex* p, const Vertex* const* planeTriangle = nullptr);
 
-    // Back to the freshly constructed state: releases every vertex, valid false. The faces
-    // leave faceMap and are kept as spares, remade into the faces of the next insertions (a
-    // relift's); the hull releases them when it ends.
+    // Adds the vertices in the given order, each as insert would add it: the same faces with
+    // the same ids. Knowing the points to come, the hull keeps for each one a face it sees
+    // (ConflictRecords), from which its insertion searches.
+    void insertAll(const std::vector<Vertex*>& vertices);
+
+    // Back to the freshly constructed state: releases every vertex and face, valid false.
     void clear();
+
+    // Where p lies against f's plane: outside by more than the rounding of the height above it
+    // (p sees f), near the plane (within a wider margin of it on either side), or behind it.
+    enum class Side { outside, nearPlane, behind };
+    static Side sideOf(const Geometry::HullFace* f, const Vertex* p);
 
     // The visibility test insert applies to each face: p lies strictly outside f's plane, by
     // more than the rounding of the height above it (a face whose plane contains p is not
     // visible).
     static bool sees(const Geometry::HullFace* f, const Vertex* p);
 
-  private:
-    // The planes of the faces of faceMap, copied out of the faces so that the visibility scan
-    // reads contiguous arrays instead of chasing a map node and a face per face. One entry per
-    // face in ascending face id, so a scan in entry order meets faces in faceMap order; each
-    // coordinate in an array of its own, so that the scan works on several faces at a time.
-    struct FacePlanes {
-        std::vector<Geometry::HullFace*> face;  // null once the face has left faceMap
-        // The face's entry in faceMap, so that removing it needs no search of the map.
-        std::vector<std::map<std::uint32_t, Geometry::HullFace*>::iterator> entry;
-        std::vector<double> cornerX, cornerY, cornerZ;  // the face's vertices[0]
-        std::vector<double> normalX, normalY, normalZ;  // the face's normal
-        std::size_t dead = 0;                           // entries whose face has left faceMap
-
-        std::size_t size() const { return face.size(); }
-        void clear();
-        void reserve(std::size_t count);
-        void append(std::map<std::uint32_t, Geometry::HullFace*>::iterator at);
-        // Drops the entries of faces that have left faceMap, keeping the order of the others.
-        void squeeze();
+    // For tests and debug builds: while set, every insertion whose visible faces came from the
+    // search also runs the scan and counts here whether the two agree.
+    struct SearchAudit {
+        std::size_t searched = 0;   // insertions whose faces the search found
+        std::size_t scanned = 0;    // insertions that fell back to the scan
+        std::size_t disagreed = 0;  // searched insertions whose scan found other faces
     };
-    FacePlanes facePlanes;
+    static SearchAudit* audit;
 
+  private:
     // x, y and z summed over vertexMap in ascending id from 0.0, as centroid sums them, for
     // the summedCount vertices up to id newestSummedId. A vertex with a larger id extends the
     // sums with the same additions a full pass would make; any other change resums.
+    // Kept for speed alone: every insertion needs the centroid, and a full pass makes a relift
+    // quadratic. Without the sums a relift costs 1.9 times the instructions at 1,000 points
+    // and 9.4 times at 10,000, a click at 10,000 points 1.4 times (model_bench, callgrind).
     double vertexSums[3] = {0.0, 0.0, 0.0};
     std::size_t summedCount = 0;
     std::uint32_t newestSummedId = 0;
     bool sumsKept = true;  // false while vertexMap is rebuilt piecewise
 
+    // Faces the hull entered in faceMap and has not removed: while faceMap holds exactly these,
+    // the neighbour links describe it.
+    std::size_t facesMade = 0;
+    // The accelerators: the search of the faces a point sees, and its seeds for a batch.
+    VisibleRegion region;
+    ConflictRecords conflicts;
+
+    // insert, with the face to search from (null: scan).
+    void insertFrom(Vertex* p, Geometry::HullFace* seed);
     // The four faces on the vertices of vertexMap (exactly four), p the one added last.
     void buildTetrahedron(Vertex* p);
     // Replaces the faces that p (already in vertexMap) sees by a fan over their horizon.
-    void addToFaces(Vertex* p);
+    void addToFaces(Vertex* p, Geometry::HullFace* seed);
     // Called while flat: builds the hull afresh from the first solid tetrahedron that p
     // closes, or only keeps p when it lies in the plane too.
     void rebuildAroundNewApex(Vertex* p);
     // Deletes every face and takes it out of its corners' incident sets.
     void releaseFaces();
 
-    // Enters f, just built and oriented, in faceMap and its corners' incident sets, with its
-    // plane at the end of facePlanes.
+    // The faces of faceMap that p sees, in ascending id, into visible: the reference scan.
+    void scanVisible(const Vertex* p, std::vector<Geometry::HullFace*>& visible) const;
+    // The same faces, searched from seed where that can be vouched for, scanned otherwise.
+    void visibleFaces(const Vertex* p, Geometry::HullFace* seed,
+                      std::vector<Geometry::HullFace*>& visible);
+    // Enters f, just built and oriented, in faceMap and its corners' incident sets.
     void addFace(Geometry::HullFace* f);
-    // The faces of faceMap that p sees, in ascending id, into visible; slots gets their
-    // facePlanes indices. facePlanes must match faceMap (see syncFacePlanes).
-    void visibleFaces(const Vertex* p, std::vector<Geometry::HullFace*>& visible,
-                      std::vector<std::size_t>& slots);
-    // facePlanes afresh from faceMap (after faceMap changed other than through the hull).
-    void rebuildFacePlanes();
-    // rebuildFacePlanes when the live entries no longer match faceMap's size.
-    void syncFacePlanes();
     // centroid() into a caller's array instead of a new one.
     void centroidInto(double* mean) const;
-    // Scratch of addToFaces, kept so that an insertion allocates no working arrays.
+    // What the last addToFaces did, for the conflict records: the faces it removed, the fan it
+    // built and the faces beyond the horizon. Kept so that an insertion allocates no working
+    // arrays.
+    std::vector<std::uint32_t> removedScratch;  // by id: the faces themselves are gone
+    std::vector<Geometry::HullFace*> fanScratch;
+    std::vector<Geometry::HullFace*> beyondScratch;
     std::vector<Geometry::HullFace*> visibleScratch;
-    std::vector<std::size_t> slotScratch;
-    std::vector<PositiveHeight> aboveScratch;
-    // Faces that have left the hull, kept to be remade into new faces (a relift empties the
-    // hull and builds as many faces again); released with the hull.
-    std::vector<Geometry::HullFace*> spareFaces;
-    // Puts f, which has left the hull, with the spare faces.
-    void spare(Geometry::HullFace* f);
-    // A new face on u, v, w seen from g inside the hull, remade from a spare one if there is one.
-    Geometry::HullFace* makeFace(Vertex* u, Vertex* v, Vertex* w, const double* g);
+    std::vector<Vertex*> cornerScratch;
+    std::vector<Vertex*> horizonScratch;
+    std::vector<VisibleRegion::HorizonEdge> foundEdgeScratch;
+    std::vector<VisibleRegion::HorizonEdge> horizonEdgeScratch;
+    std::vector<std::size_t> orderScratch;
     // True when vertexSums are the sums over exactly the vertices of vertexMap.
     bool sumsMatchVertices() const;
     // vertexSums afresh from a full pass over vertexMap.

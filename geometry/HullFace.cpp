@@ -31,19 +31,6 @@ void HullFace::computeNormal() {
     for (int axis = 0; axis < 3; ++axis) normal[axis] = plane[axis];
 }
 
-void HullFace::remake(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint) {
-    if (!vertices || vertexCount < 3) {
-        delete[] vertices;
-        vertices = new Vertex*[3];
-    }
-    vertices[0] = u;
-    vertices[1] = v;
-    vertices[2] = w;
-    vertexCount = 3;
-    initialize(viewPoint, false);
-    computeNormal();
-}
-
 HullFace::~HullFace() { delete[] normal; }
 
 }  // namespace Geometry

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "geometry/Face.h"
 
 struct Vertex;
@@ -10,20 +12,27 @@ namespace Geometry {
 // outside, with the outward normal (k1 - k0) x (k2 - k0), not normalized, in normal[0..2].
 // Upper-envelope faces reuse the class: their corners run clockwise seen from above, and
 // normal holds the four coefficients of their tangent plane.
+//
+//            k2
+//           /  `.
+//   nb[2]  /     `.  nb[1]     neighbors[i] lies across the edge vertices[i] -> vertices[i+1]
+//         /        `.          (indices mod 3); it runs along that edge the other way.
+//       k0 --------- k1
+//            nb[0]
 class HullFace : public Face {
   public:
     double* normal = nullptr;  // owned
+    // Hull faces only: the faces across the three edges, kept by the hull as faces come and go
+    // (null on envelope faces and on a face not yet linked).
+    HullFace* neighbors[3] = {nullptr, nullptr, nullptr};
+    // Hull faces only: scratch of the visible-region search, which stamps the faces it meets.
+    std::uint64_t searchStamp = 0;
 
     // An empty face for the envelope builder, which fills it in.
     HullFace() = default;
     // A hull face on u, v, w; viewPoint lies inside the hull.
     HullFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint);
     ~HullFace() override;
-
-    // Makes a hull face that has left its hull into the face the constructor would make on
-    // u, v, w (a new id, the corners ordered, the normal), keeping its corner and normal
-    // arrays.
-    void remake(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint);
 
     // normal = (k1 - k0) x (k2 - k0) of the corners in their current order (three entries, in
     // the face's normal array when it has one).

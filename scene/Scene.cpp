@@ -1,5 +1,7 @@
 #include "scene/Scene.h"
 
+#include <vector>
+
 #include "geometry/UpperEnvelope.h"
 #include "scene/VoronoiDiagram.h"
 
@@ -44,8 +46,11 @@ void Scene::addPoint(Vertex* vertex) {
     // 2. The diagram follows the triangulation: the records of the split and flipped triangles
     //    go, the new triangles get theirs.
     voronoiUpdates.update(*triangulation, voronoi);
-    // 3. The lifted twin takes its id only now, so it is always newer than the plane vertex.
-    hull->insert(liftedVertex(*paraboloid, vertex->x(), vertex->y()));
+    // 3. The lifted twin takes its id only now, so it is always newer than the plane vertex. It
+    //    lies below the hull face over the triangle the plane insert split, which the hull
+    //    searches from.
+    hull->insert(liftedVertex(*paraboloid, vertex->x(), vertex->y()),
+                 triangulation->lastSplitCorners);
     // 4. The envelope follows the hull: the faces of the new point and of the horizon around it
     //    are made again.
     envelopeUpdates.update(*hull, paraboloid->slope, paraboloid->centerX, paraboloid->centerY,
@@ -55,10 +60,13 @@ void Scene::addPoint(Vertex* vertex) {
 void Scene::relift() {
     // 1. The same hull object, emptied: its faces and old lifted vertices are released.
     hull->clear();
-    // 2. Every placed point, newest first, lifted with the current paraboloid and fresh ids.
+    // 2. Every placed point, newest first, lifted with the current paraboloid and fresh ids,
+    //    and inserted in that order; given all at once, the hull knows the points to come.
+    std::vector<Vertex*> lifted;
     for (const InputPoint& point : *points) {
-        hull->insert(liftedVertex(*paraboloid, point.x, point.y));
+        lifted.push_back(liftedVertex(*paraboloid, point.x, point.y));
     }
+    hull->insertAll(lifted);
     // 3. The envelope of the new hull. The plane side does not depend on the paraboloid.
     buildEnvelope();
 }

@@ -212,11 +212,10 @@ TEST_P(HullSpeedKeeps, VisibleFacesAndCentroidOfAFullScan) {
     }
 }
 
-// faceMap is public. A face entered there by hand with an id above every later one stays last
-// in the plane array, so each fan face that follows sends the array back to faceMap while the
-// visible faces, found before the fan, are still in it: their slots then no longer hold them.
-// Every insertion must still remove exactly what a full scan sees, and no plane may keep a
-// removed face (AddressSanitizer reports one the next scan reads).
+// faceMap is public. A face entered there by hand (with an id above every later one, and no
+// neighbour links) must not make insertions miss faces: every insertion must still remove
+// exactly what a full scan sees, and no removed face may stay reachable (AddressSanitizer
+// reports one that a later insertion reads).
 TEST(HullSpeed, FaceEnteredByHandWithTheLargestIdKeepsTheScanFull) {
     std::mt19937 random(404);
     std::uniform_real_distribution<double> wide(-1.0, 1.0);

@@ -1,0 +1,161 @@
+#include "geometry/VisibleRegion.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "geometry/ConvexHull.h"
+
+using Geometry::HullFace;
+
+namespace {
+
+bool hasCorner(const Geometry::Face* f, const Vertex* v) {
+    return std::find(f->vertices, f->vertices + f->vertexCount, v) != f->vertices + f->vertexCount;
+}
+
+// True when the horizon edges (from -> to) form one simple cycle through every corner of the
+// region, each corner starting exactly one edge: the boundary of a disk whose vertices all lie
+// on it. `corners` is the number of distinct corners of the region's faces.
+bool isOneCycle(std::vector<std::pair<Vertex*, Vertex*>>& edges, std::size_t corners) {
+    if (edges.size() < 3 || edges.size() != corners) return false;
+    std::sort(edges.begin(), edges.end(), [](const auto& left, const auto& right) {
+        return std::less<Vertex*>()(left.first, right.first);
+    });
+    for (std::size_t i = 1; i < edges.size(); ++i) {
+        if (edges[i].first == edges[i - 1].first) return false;
+    }
+    const auto next = [&edges](const Vertex* from) -> Vertex* {
+        const auto at = std::lower_bound(edges.begin(), edges.end(), from,
+                                         [](const auto& edge, const Vertex* start) {
+                                             return std::less<const Vertex*>()(edge.first, start);
+                                         });
+        return at != edges.end() && at->first == from ? at->second : nullptr;
+    };
+    const Vertex* start = edges.front().first;
+    const Vertex* at = start;
+    for (std::size_t step = 0; step < edges.size(); ++step) {
+        at = next(at);
+        if (!at) return false;
+        if (at == start) return step + 1 == edges.size();
+    }
+    return false;
+}
+
+}  // namespace
+
+std::uint64_t VisibleRegion::lastStamp = 0;
+
+bool VisibleRegion::search(HullFace* seed, const Vertex* p, std::vector<HullFace*>& visible) {
+    visible.clear();
+    if (!seed || !ConvexHull::sees(seed, p)) return false;
+    // Two stamps per search: met (regionStamp - 1) and admitted (regionStamp).
+    lastStamp += 2;
+    regionStamp = lastStamp;
+    const std::uint64_t met = regionStamp - 1;
+
+    // 1. From the seed across every edge, into the faces p sees and through the faces whose
+    //    plane p lies near; a face clearly in front of p bounds the search.
+    pending.clear();
+    pending.push_back(seed);
+    seed->searchStamp = met;
+    while (!pending.empty()) {
+        HullFace* f = pending.back();
+        pending.pop_back();
+        const ConvexHull::Side side = ConvexHull::sideOf(f, p);
+        if (side == ConvexHull::Side::behind) continue;
+        if (side == ConvexHull::Side::outside) {
+            f->searchStamp = regionStamp;
+            visible.push_back(f);
+        }
+        for (HullFace* across : f->neighbors) {
+            if (!across) return false;  // a face not linked: the links cannot be trusted
+            if (across->searchStamp >= met) continue;
+            across->searchStamp = met;
+            pending.push_back(across);
+        }
+    }
+
+    // 2. In ascending id, as the scan meets them in faceMap.
+    std::sort(visible.begin(), visible.end(),
+              [](const HullFace* left, const HullFace* right) { return left->id < right->id; });
+
+    // 3. Vouch for the region only when it is a disk bounded by one cycle through its corners.
+    std::vector<std::pair<Vertex*, Vertex*>>& edges = boundaryScratch;
+    std::vector<Vertex*>& corners = cornerScratch;
+    edges.clear();
+    corners.clear();
+    for (const HullFace* f : visible) {
+        for (int c = 0; c < 3; ++c) {
+            corners.push_back(f->vertices[c]);
+            if (f->neighbors[c]->searchStamp != regionStamp)
+                edges.emplace_back(f->vertices[c], f->vertices[(c + 1) % 3]);
+        }
+    }
+    std::sort(corners.begin(), corners.end(), std::less<Vertex*>());
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    return isOneCycle(edges, corners.size());
+}
+
+void VisibleRegion::adopt(const std::vector<HullFace*>& visible) {
+    lastStamp += 2;
+    regionStamp = lastStamp;
+    for (HullFace* f : visible) f->searchStamp = regionStamp;
+}
+
+void VisibleRegion::horizonOf(const std::vector<HullFace*>& visible,
+                              std::vector<HorizonEdge>& edges) const {
+    edges.clear();
+    for (HullFace* f : visible) {
+        for (int c = 0; c < 3; ++c) {
+            HullFace* across = f->neighbors[c];
+            if (across && across->searchStamp == regionStamp) continue;
+            edges.push_back({f->vertices[c], f->vertices[(c + 1) % 3], across});
+        }
+    }
+}
+
+std::size_t VisibleRegion::PlaceHash::operator()(const Place& place) const {
+    return std::hash<std::uint64_t>()(place.first * 0x9E3779B97F4A7C15ull ^ place.second);
+}
+
+VisibleRegion::Place VisibleRegion::placeOf(const Vertex* v) {
+    Place place;
+    std::memcpy(&place.first, &v->coords[0], sizeof place.first);
+    std::memcpy(&place.second, &v->coords[1], sizeof place.second);
+    return place;
+}
+
+void VisibleRegion::addTwin(Vertex* v) { twins.emplace(placeOf(v), v); }
+
+void VisibleRegion::forgetTwins() { twins.clear(); }
+
+HullFace* VisibleRegion::seedUnder(const Vertex* const* planeCorners, const Vertex* p) const {
+    if (!planeCorners) return nullptr;
+    const Vertex* lifted[3] = {nullptr, nullptr, nullptr};
+    int known = 0;
+    for (int c = 0; c < 3; ++c) {
+        const Vertex* corner = planeCorners[c];
+        if (!corner || corner->isSuper) continue;
+        const auto twin = twins.find(placeOf(corner));
+        if (twin != twins.end()) lifted[known++] = twin->second;
+    }
+    // 1. The lower face over the triangle, where the hull has one on all three twins.
+    if (known == 3) {
+        for (Geometry::Face* f : lifted[0]->incidentFaces) {
+            if (hasCorner(f, lifted[1]) && hasCorner(f, lifted[2])) {
+                auto* face = static_cast<HullFace*>(f);
+                if (ConvexHull::sees(face, p)) return face;
+            }
+        }
+    }
+    // 2. Otherwise any face at a twin that p sees (where the triangulation keeps the other side
+    //    of a near tie, or a corner is a super corner).
+    for (int c = 0; c < known; ++c) {
+        for (Geometry::Face* f : lifted[c]->incidentFaces) {
+            auto* face = static_cast<HullFace*>(f);
+            if (ConvexHull::sees(face, p)) return face;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,505 @@
+// The hull's accelerators against its reference procedure. Each case plays a family of plane
+// points that breaks naive geometry, as the scene plays them: clicks (the plane triangulation
+// first, then the lift with the split triangle as the hint) and relifts (the hull emptied, every
+// point lifted again and inserted newest first with insertAll), on several paraboloids. The
+// hull's audit runs the scan beside every search, on the same hull before it changes, and the
+// two must find the same faces in the same order: everything after that step of the insertion
+// (horizon, fan, ids) is then the reference's. After every step the hull also passes the hull
+// checker, its neighbour links are mutual and across the right edges (so the horizon read off
+// them is the one the incident sets give), and the ring walk by links equals
+// orderIncidentFaces at every vertex.
+// Two hulls over separate vertex records cannot be compared id for id: corner order follows
+// record addresses.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "geometry/ConvexHull.h"
+#include "geometry/DelaunayTriangulation.h"
+#include "geometry/HullNeighbors.h"
+#include "geometry/HullRing.h"
+#include "geometry/Vertex.h"
+#include "scene/Paraboloid.h"
+#include "tests/support/HullChecker.h"
+
+namespace {
+
+using PlanePoint = std::pair<double, double>;
+
+// The input window: 400 pixels across the square -1..1, and a click within this distance of a
+// placed point in both coordinates is dropped.
+constexpr double pixelsAcross = 400.0;
+constexpr double nearbyClick = 0.05;
+
+double pixelToView(double pixel) { return 2.0 * pixel / pixelsAcross - 1.0; }
+
+// Keeps the points a click sequence would keep.
+std::vector<PlanePoint> asClicked(const std::vector<PlanePoint>& wanted) {
+    std::vector<PlanePoint> kept;
+    for (const PlanePoint& p : wanted) {
+        const bool near = std::any_of(kept.begin(), kept.end(), [&p](const PlanePoint& q) {
+            return std::fabs(p.first - q.first) < nearbyClick &&
+                   std::fabs(p.second - q.second) < nearbyClick;
+        });
+        if (!near) kept.push_back(p);
+    }
+    return kept;
+}
+
+// --- The families ---------------------------------------------------------------------------
+
+// Runs along a pixel row, column, diagonal or anti-diagonal, every point with the same jitter
+// (so they are exactly collinear), then a few points off the line.
+std::vector<PlanePoint> lineFamily(int direction, int spacing, std::mt19937& random) {
+    std::uniform_real_distribution<double> jitter(-1.0 / 3.0, 1.0 / 3.0);
+    const double jx = jitter(random), jy = jitter(random);
+    const int fixed = std::uniform_int_distribution<int>(0, 399)(random);
+    std::vector<PlanePoint> points;
+    for (int t = 0; t < 400; t += spacing) {
+        int px = t, py = fixed;
+        if (direction == 1) std::swap(px, py);
+        if (direction == 2) py = t;
+        if (direction == 3) py = 399 - t;
+        points.push_back({pixelToView(px + jx), pixelToView(py + jy)});
+    }
+    std::uniform_real_distribution<double> anywhere(-1.0, 1.0);
+    for (int i = 0; i < 6; ++i) points.push_back({anywhere(random), anywhere(random)});
+    return points;
+}
+
+// A pixel-exact lattice (every point cocircular with many others), optionally opened by the four
+// corners of a rectangle or a square (four cocircular points: the hull starts flat).
+std::vector<PlanePoint> latticeFamily(int size, int spacing, int opening) {
+    std::vector<PlanePoint> points;
+    const int origin = 200 - size * spacing / 2;
+    if (opening == 1) {  // a rectangle
+        for (const auto& corner : {std::pair<int, int>{20, 40}, {380, 40}, {380, 300}, {20, 300}})
+            points.push_back({pixelToView(corner.first), pixelToView(corner.second)});
+    } else if (opening == 2) {  // a square
+        for (const auto& corner : {std::pair<int, int>{50, 50}, {350, 50}, {350, 350}, {50, 350}})
+            points.push_back({pixelToView(corner.first), pixelToView(corner.second)});
+    }
+    for (int i = 0; i < size; ++i) {
+        for (int j = 0; j < size; ++j)
+            points.push_back(
+                {pixelToView(origin + i * spacing), pixelToView(origin + j * spacing)});
+    }
+    return points;
+}
+
+// The centre, then concentric rings of points on circles about it.
+std::vector<PlanePoint> ringFamily(int perRing) {
+    std::vector<PlanePoint> points{{0.0, 0.0}};
+    const double pi = std::acos(-1.0);
+    for (double radius : {0.9, 0.5}) {
+        for (int k = 0; k < perRing; ++k) {
+            const double angle = 2.0 * pi * k / perRing;
+            points.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+        }
+    }
+    return points;
+}
+
+// The border of the view square: rows and columns of clicks along its four edges, then a few
+// points inside.
+std::vector<PlanePoint> viewEdgeFamily(std::mt19937& random) {
+    std::vector<PlanePoint> points;
+    for (int t = 0; t < 400; t += 23) {
+        points.push_back({pixelToView(t), -1.0});
+        points.push_back({pixelToView(399), pixelToView(t)});
+        points.push_back({pixelToView(399 - t), pixelToView(399)});
+        points.push_back({-1.0, pixelToView(399 - t)});
+    }
+    std::uniform_real_distribution<double> inside(-0.9, 0.9);
+    for (int i = 0; i < 8; ++i) points.push_back({inside(random), inside(random)});
+    return points;
+}
+
+std::vector<PlanePoint> uniformFamily(int count, std::mt19937& random) {
+    std::uniform_real_distribution<double> anywhere(-1.0, 1.0);
+    std::vector<PlanePoint> points;
+    for (int i = 0; i < count; ++i) points.push_back({anywhere(random), anywhere(random)});
+    return points;
+}
+
+// Edge midpoints are added while playing (they depend on the triangulation so far): after
+// every few clicks, the midpoint of a triangulation edge between two placed points.
+constexpr int midpointEvery = 3;
+
+// --- The lockstep player ------------------------------------------------------------------
+
+// A paraboloid setting the keys can reach.
+struct Surface {
+    double slope;
+    double centerX;
+    double centerY;
+};
+
+Paraboloid paraboloidOf(const Surface& s) {
+    Paraboloid paraboloid;
+    paraboloid.slope = s.slope;
+    paraboloid.moveCenter(s.centerX, s.centerY);  // applies the offset rule for the new slope
+    return paraboloid;
+}
+
+Vertex* liftedVertex(const Paraboloid& paraboloid, const PlanePoint& p) {
+    return new Vertex(new double[3]{p.first, p.second, paraboloid.heightAt(p.first, p.second)}, 3);
+}
+
+::testing::AssertionResult ringsByLinks(const ConvexHull& hull) {
+    for (const auto& [id, v] : hull.vertexMap) {
+        Geometry::Face** walked = orderedRing(v);
+        Geometry::Face** reference = v->orderIncidentFaces();
+        const bool same = std::equal(walked, walked + v->incidentFaces.size(), reference);
+        delete[] walked;
+        delete[] reference;
+        if (!same) return ::testing::AssertionFailure() << "ring of vertex " << id;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A hull driven as the scene drives it, with the audit on: every insertion whose faces the
+// search found is checked against the scan on the same hull, before anything changes.
+class Session {
+  public:
+    Session() { ConvexHull::audit = &audit; }
+    ~Session() { ConvexHull::audit = nullptr; }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void click(const PlanePoint& p) {
+        auto* plane = new Vertex(new double[2]{p.first, p.second}, 2);
+        if (!triangulation.insert(plane)) {
+            delete plane;
+            return;
+        }
+        placed.push_back(p);
+        hull.insert(liftedVertex(paraboloid, p), triangulation.lastSplitCorners);
+    }
+
+    void relift(const Surface& s) {
+        paraboloid = paraboloidOf(s);
+        hull.clear();
+        std::vector<Vertex*> lifted;
+        for (auto p = placed.rbegin(); p != placed.rend(); ++p)
+            lifted.push_back(liftedVertex(paraboloid, *p));
+        hull.insertAll(lifted);
+    }
+
+    // Everything that must hold after a step.
+    ::testing::AssertionResult check() const {
+        if (audit.disagreed != 0)
+            return ::testing::AssertionFailure() << "the search found other faces than the scan";
+        if (hull.valid && !hull.flat) {
+            auto checked = HullChecker::check(hull);
+            if (!checked) return checked;
+        }
+        if (hull.valid) {
+            const std::string fault = neighborLinkFault(hull);
+            if (!fault.empty()) return ::testing::AssertionFailure() << fault;
+        }
+        return ringsByLinks(hull);
+    }
+
+    // The midpoint of an edge of the triangulation between two placed points (not the outline).
+    bool edgeMidpoint(std::mt19937& random, PlanePoint& midpoint) const {
+        std::vector<PlanePoint> midpoints;
+        for (const auto& [id, face] : triangulation.faceMap) {
+            for (int c = 0; c < 3; ++c) {
+                const Vertex* a = face->vertices[c];
+                const Vertex* b = face->vertices[(c + 1) % 3];
+                if (a->isSuper || b->isSuper) continue;
+                midpoints.push_back({(a->x() + b->x()) / 2.0, (a->y() + b->y()) / 2.0});
+            }
+        }
+        if (midpoints.empty()) return false;
+        midpoint =
+            midpoints[std::uniform_int_distribution<std::size_t>(0, midpoints.size() - 1)(random)];
+        return true;
+    }
+
+    const std::vector<PlanePoint>& points() const { return placed; }
+
+    ConvexHull::SearchAudit audit;
+
+  private:
+    DelaunayTriangulation triangulation;
+    ConvexHull hull;
+    Paraboloid paraboloid;
+    std::vector<PlanePoint> placed;
+};
+
+// The paraboloids a session visits: the slope floor, a steep slope, the apex out of the square
+// and hundreds of units out, and back to the defaults.
+const Surface sessionSurfaces[] = {
+    {0.1, 0.0, 0.0}, {4.0, 0.0, 0.0}, {1.0, 2.5, -0.75}, {1.0, 300.0, -250.0}, {1.0, 0.0, 0.0}};
+// Half the clicks come before the relifts at the default surface, the rest on the apex far out.
+const Surface farApex{1.0, 300.0, -250.0};
+const Surface nearApex{1.0, 2.5, -0.75};
+
+struct FamilyCase {
+    std::string name;
+    unsigned seed;
+    std::vector<PlanePoint> points;
+    bool midpoints;  // add edge midpoints while clicking
+    // The session also takes the apex hundreds of units out. Not for exact rings: see
+    // ConvexHullRebuild below.
+    bool apexFarOut = true;
+    // Every insertion into a solid hull finds a seed (no flat phase): the scan may run only
+    // for the first faces.
+    bool alwaysSolid = false;
+};
+
+void PrintTo(const FamilyCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<FamilyCase> familyCases() {
+    std::vector<FamilyCase> cases;
+    const char* directions[] = {"Row", "Column", "Diagonal", "AntiDiagonal"};
+    for (int direction = 0; direction < 4; ++direction) {
+        for (int spacing : {11, 20}) {
+            const unsigned seed = 100u + 10u * direction + spacing;
+            std::mt19937 random(seed);
+            cases.push_back(
+                {std::string(directions[direction]) + "Spacing" + std::to_string(spacing), seed,
+                 lineFamily(direction, spacing, random), false});
+        }
+    }
+    const char* openings[] = {"", "RectangleFirst", "SquareFirst"};
+    for (int opening = 0; opening < 3; ++opening) {
+        for (int size : {4, 7, 11}) {
+            cases.push_back({"Lattice" + std::to_string(size) + openings[opening], 0u,
+                             latticeFamily(size, 30, opening), false});
+        }
+    }
+    {
+        std::vector<PlanePoint> reversed = latticeFamily(9, 33, 1);
+        std::reverse(reversed.begin(), reversed.end());
+        cases.push_back({"Lattice9Reversed", 0u, reversed, false});
+        std::vector<PlanePoint> shuffledPoints = latticeFamily(9, 33, 0);
+        std::mt19937 random(7u);
+        std::shuffle(shuffledPoints.begin(), shuffledPoints.end(), random);
+        cases.push_back({"Lattice9Shuffled", 7u, shuffledPoints, false});
+    }
+    cases.push_back({"Rings12", 0u, ringFamily(12), false, false});
+    cases.push_back({"Rings20", 0u, ringFamily(20), false, false});
+    for (unsigned seed : {31u, 32u}) {
+        std::mt19937 random(seed);
+        cases.push_back({"ViewEdges" + std::to_string(seed), seed, viewEdgeFamily(random), false});
+    }
+    for (unsigned seed : {41u, 42u}) {
+        std::mt19937 random(seed);
+        cases.push_back(
+            {"EdgeMidpoints" + std::to_string(seed), seed, uniformFamily(40, random), true});
+    }
+    for (unsigned seed : {51u, 52u, 53u}) {
+        std::mt19937 random(seed);
+        cases.push_back({"Uniform" + std::to_string(seed), seed, uniformFamily(150, random), false,
+                         true, true});
+    }
+    for (FamilyCase& c : cases) c.points = asClicked(c.points);
+    return cases;
+}
+
+class SearchAgainstScan : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(SearchAgainstScan, SameFacesAndIdsAfterEveryClickAndRelift) {
+    const FamilyCase& c = GetParam();
+    SCOPED_TRACE(c.name + ", seed " + std::to_string(c.seed));
+    std::mt19937 random(c.seed + 1000u);
+    Session play;
+
+    // 1. Clicks at the default surface, half the points (with midpoints where asked).
+    const std::size_t half = c.points.size() / 2;
+    for (std::size_t i = 0; i < half; ++i) {
+        play.click(c.points[i]);
+        ASSERT_TRUE(play.check()) << "after click " << i;
+        PlanePoint midpoint;
+        if (c.midpoints && i % midpointEvery == midpointEvery - 1 &&
+            play.edgeMidpoint(random, midpoint)) {
+            std::vector<PlanePoint> together = play.points();
+            together.push_back(midpoint);
+            if (asClicked(together).size() == together.size()) {
+                play.click(midpoint);
+                ASSERT_TRUE(play.check()) << "after the midpoint click after click " << i;
+            }
+        }
+    }
+    // 2. Relifts over the session's surfaces.
+    for (const Surface& s : sessionSurfaces) {
+        if (s.centerX == farApex.centerX && !c.apexFarOut) continue;
+        play.relift(s);
+        ASSERT_TRUE(play.check()) << "after the relift to slope " << s.slope << ", apex ("
+                                  << s.centerX << ", " << s.centerY << ")";
+    }
+    // 3. The other clicks with the apex far out (or just outside the square), then a relift
+    //    back.
+    play.relift(c.apexFarOut ? farApex : nearApex);
+    for (std::size_t i = half; i < c.points.size(); ++i) {
+        play.click(c.points[i]);
+        ASSERT_TRUE(play.check()) << "after click " << i << " with the apex far out";
+    }
+    play.relift({1.0, 0.0, 0.0});
+    ASSERT_TRUE(play.check()) << "after the last relift";
+
+    // The search, not only the scan, decided insertions; on a hull that is never flat, nearly
+    // all of them (the scan finds the faces of the fifth point of a click sequence only).
+    EXPECT_GT(play.audit.searched, 0u);
+    if (c.alwaysSolid) {
+        EXPECT_LE(play.audit.scanned, 1u);
+    }
+    EXPECT_EQ(play.audit.disagreed, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, SearchAgainstScan, ::testing::ValuesIn(familyCases()),
+                         [](const ::testing::TestParamInfo<FamilyCase>& info) {
+                             return info.param.name;
+                         });
+
+// A seed that does not see the point, or a hull the search cannot vouch for, sends the
+// insertion to the scan: the faces are the same.
+TEST(VisibleRegionSearch, RefusesASeedThatDoesNotSeeThePoint) {
+    ConvexHull hull;
+    Paraboloid paraboloid;
+    std::mt19937 random(61u);
+    for (const PlanePoint& p : uniformFamily(30, random)) hull.insert(liftedVertex(paraboloid, p));
+    ASSERT_TRUE(hull.valid && !hull.flat);
+    std::unique_ptr<Vertex> p(liftedVertex(paraboloid, {0.01, -0.02}));
+    VisibleRegion region;
+    std::vector<Geometry::HullFace*> visible;
+    for (const auto& [id, f] : hull.faceMap) {
+        const bool searched = region.search(f, p.get(), visible);
+        if (!ConvexHull::sees(f, p.get())) {
+            EXPECT_FALSE(searched) << "face " << id;
+            continue;
+        }
+        ASSERT_TRUE(searched) << "from face " << id;
+        std::vector<Geometry::HullFace*> scanned;
+        for (const auto& entry : hull.faceMap) {
+            if (ConvexHull::sees(entry.second, p.get())) scanned.push_back(entry.second);
+        }
+        EXPECT_EQ(visible, scanned) << "from face " << id;
+    }
+    EXPECT_FALSE(region.search(nullptr, p.get(), visible));
+}
+
+// The seed of a click is the lower face over the split triangle; a triangle with a super corner
+// has no twin there and seeds from the twins it has.
+TEST(VisibleRegionSearch, SeedsUnderTheSplitTriangleAndBesideTheOutline) {
+    DelaunayTriangulation triangulation;
+    ConvexHull hull;
+    Paraboloid paraboloid;
+    std::mt19937 random(62u);
+    std::size_t seeded = 0, besideOutline = 0;
+    ConvexHull::SearchAudit audit;
+    ConvexHull::audit = &audit;
+    for (const PlanePoint& p : asClicked(uniformFamily(80, random))) {
+        auto* plane = new Vertex(new double[2]{p.first, p.second}, 2);
+        ASSERT_TRUE(triangulation.insert(plane));
+        const bool super =
+            std::any_of(triangulation.lastSplitCorners, triangulation.lastSplitCorners + 3,
+                        [](const Vertex* v) { return v->isSuper; });
+        const std::size_t before = audit.searched;
+        hull.insert(liftedVertex(paraboloid, p), triangulation.lastSplitCorners);
+        if (audit.searched > before) {
+            ++seeded;
+            if (super) ++besideOutline;
+        }
+    }
+    ConvexHull::audit = nullptr;
+    EXPECT_EQ(audit.disagreed, 0u);
+    EXPECT_GT(seeded, 60u);
+    EXPECT_GT(besideOutline, 0u) << "no click outside the points so far was seeded";
+}
+
+// faceMap is public: a face entered there by hand has no links, so the search could not reach
+// it. The hull then scans, and a face the new point sees leaves as the scan decides.
+TEST(VisibleRegionSearch, FaceEnteredByHandSendsTheInsertionToTheScan) {
+    DelaunayTriangulation triangulation;
+    ConvexHull hull;
+    Paraboloid paraboloid;
+    std::mt19937 random(64u);
+    const std::vector<PlanePoint> points = asClicked(uniformFamily(40, random));
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        auto* plane = new Vertex(new double[2]{points[i].first, points[i].second}, 2);
+        ASSERT_TRUE(triangulation.insert(plane));
+        hull.insert(liftedVertex(paraboloid, points[i]), triangulation.lastSplitCorners);
+    }
+    auto* plane = new Vertex(new double[2]{points.back().first, points.back().second}, 2);
+    ASSERT_TRUE(triangulation.insert(plane));
+    Vertex* p = liftedVertex(paraboloid, points.back());
+    const Geometry::HullFace* seen = nullptr;
+    for (const auto& [id, f] : hull.faceMap) {
+        if (ConvexHull::sees(f, p)) seen = f;
+    }
+    ASSERT_NE(seen, nullptr);
+    auto* entered = new Geometry::HullFace();
+    entered->vertexCount = 3;
+    entered->vertices = new Vertex* [3] { seen->vertices[0], seen->vertices[1], seen->vertices[2] };
+    entered->normal = new double[3]{seen->normal[0], seen->normal[1], seen->normal[2]};
+    entered->id = 0xFFFFFFFFu;
+    hull.faceMap[entered->id] = entered;
+
+    ConvexHull::SearchAudit audit;
+    ConvexHull::audit = &audit;
+    hull.insert(p, triangulation.lastSplitCorners);
+    ConvexHull::audit = nullptr;
+    EXPECT_EQ(audit.scanned, 1u);
+    EXPECT_EQ(hull.faceMap.count(0xFFFFFFFFu), 0u) << "the entered face the point sees stayed";
+}
+
+// The link checker refuses a link that is not mutual or crosses another edge, and the ring walk
+// falls back to the incident sets where a link is broken.
+TEST(HullNeighborLinks, CheckerAndRingWalkNoticeABrokenLink) {
+    ConvexHull hull;
+    Paraboloid paraboloid;
+    std::mt19937 random(63u);
+    for (const PlanePoint& p : uniformFamily(20, random)) hull.insert(liftedVertex(paraboloid, p));
+    ASSERT_EQ(neighborLinkFault(hull), "");
+    Geometry::HullFace* f = hull.faceMap.begin()->second;
+    Geometry::HullFace* across = f->neighbors[0];
+    Geometry::HullFace* other = f->neighbors[1];
+
+    f->neighbors[0] = other;  // a face that has the edge of slot 1, not of slot 0
+    EXPECT_NE(neighborLinkFault(hull), "");
+    const Vertex* v = f->vertices[0];
+    Geometry::Face** walked = orderedRing(v);
+    Geometry::Face** reference = v->orderIncidentFaces();
+    EXPECT_TRUE(std::equal(walked, walked + v->incidentFaces.size(), reference));
+    delete[] walked;
+    delete[] reference;
+
+    f->neighbors[0] = nullptr;
+    EXPECT_NE(neighborLinkFault(hull), "");
+    f->neighbors[0] = across;
+    EXPECT_EQ(neighborLinkFault(hull), "");
+}
+
+// Found while writing the search: with the apex far out, a whole ring of cocircular points (a
+// flat hull) and then its centre leave a hull with too many faces. The fault lies in the rebuild
+// around the first point off the plane, which scans; the search is not involved. Kept disabled
+// until the rebuild is fixed.
+TEST(ConvexHullRebuild, DISABLED_RingThenItsCentreWithTheApexFarOutCloseTheHull) {
+    Paraboloid paraboloid;
+    paraboloid.moveCenter(300.0, -250.0);
+    ConvexHull hull;
+    const double pi = std::acos(-1.0);
+    constexpr int ringPoints = 20;
+    for (int k = ringPoints - 1; k >= 0; --k) {
+        const double angle = 2.0 * pi * k / ringPoints;
+        hull.insert(liftedVertex(paraboloid, {0.9 * std::cos(angle), 0.9 * std::sin(angle)}));
+    }
+    ASSERT_TRUE(hull.flat);
+    hull.insert(liftedVertex(paraboloid, {0.0, 0.0}));
+    EXPECT_TRUE(HullChecker::check(hull));
+}
+
+}  // namespace
