@@ -19,8 +19,11 @@ namespace {
 constexpr double defaultViewPoint[3] = {0.0, 0.0, 1.0};
 
 // Two vertices closer than this, relative to the size of their coordinates, are one point:
-// separately computed copies of one point differ by a few units in the last place.
-constexpr double samePlaceRelative = 1e-12;
+// separately computed copies of one point differ by a few units in the last place, and by
+// far more where they come from thin faces (the dual points of two thin triangles along a
+// jittered column of clicks, four of them on one circle some hundred units wide, were seen
+// 1e-11 apart, relative).
+constexpr double samePlaceRelative = 1e-9;
 
 bool samePlace(const Vertex* a, const Vertex* b) {
     const double dx = a->x() - b->x();

@@ -47,7 +47,7 @@ void Scene::addPoint(Vertex* vertex) {
     // 3. The lifted twin takes its id only now, so it is always newer than the plane vertex.
     hull->insert(liftedVertex(*paraboloid, vertex->x(), vertex->y()));
     // 4. The envelope follows the hull: the faces of the new point and of the horizon around it
-    //    are made again.
+    //    are made again, and every face takes the ids a whole rebuild would give it.
     envelopeUpdates.update(*hull, paraboloid->slope, paraboloid->centerX, paraboloid->centerY,
                            paraboloid->offset, envelope);
 }

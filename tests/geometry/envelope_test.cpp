@@ -180,17 +180,32 @@ TEST_F(EnvelopeTest, InteriorPointHasOneCornerOverEachCircumcentreAroundIt) {
 }
 
 // Three exactly collinear plane points on y = 0 with every other point above them make a
-// vertical hull face whose tangent planes meet in no single point: no envelope until that face
-// is gone.
-TEST_F(EnvelopeTest, NoEnvelopeWhileAHullFaceHasCollinearPlanePoints) {
+// vertical hull face whose tangent planes meet in no single point. The envelope is built all
+// the same: the middle point's cell is the strip between the row's perpendicular bisectors,
+// closed by two far points straight below the dual points at x = -0.25 and x = 0.25, beyond
+// the clip box.
+TEST_F(EnvelopeTest, VerticalHullFaceGivesFarPointsPerpendicularToTheRow) {
     add(-0.5, 0.0);
-    add(0.0, 0.0);
+    Vertex* middle = add(0.0, 0.0);
     add(0.5, 0.0);
     add(0.25, 0.75);
     add(-0.25, 0.5);
     ASSERT_TRUE(HullChecker::check(hull));
+    ASSERT_FALSE(hull.flat);
     build();
-    EXPECT_TRUE(envelope.empty());
+    ASSERT_TRUE(EnvelopeChecker::check(hull, envelope, surface));
+    const Geometry::HullFace* face = faceOf(middle);
+    std::vector<double> farXs;
+    for (int c = 0; c < face->vertexCount; ++c) {
+        const double* p = face->vertices[c]->coords;
+        if (p[1] >= -1.0) continue;
+        farXs.push_back(p[0]);
+        EXPECT_NEAR(p[2], 1.0, 1e-12) << "on the level tangent plane at the apex";
+    }
+    std::sort(farXs.begin(), farXs.end());
+    ASSERT_EQ(farXs.size(), 2u) << "two far points below the row";
+    EXPECT_NEAR(farXs[0], -0.25, 1e-12);
+    EXPECT_NEAR(farXs[1], 0.25, 1e-12);
 
     add(0.0, -0.5);  // the three are no longer on the hull's boundary together
     build();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/Face.h"
+#include "geometry/HullFace.h"
 #include "geometry/Vertex.h"
 #include "scene/Scene.h"
 #include "tests/geometry/AddressOrderedVertices.h"
@@ -76,7 +77,9 @@ TEST(ScenarioRegression, CoincidingEnvelopeCornersFoldedTheFaceForSomeAddressOrd
 // Three clicks in one pixel row with equal jitter lie exactly on one line, so the hull has a
 // vertical face whose tangent planes meet in no point. The weight of their meeting point came out
 // as rounding noise instead of 0, and the envelope got a corner some 1e16 units away, in a
-// direction set by that noise. A row at several heights and spacings, with points above it.
+// direction set by that noise. The face has no dual point; the envelope is built around it, its
+// far points beside the face leaving the row perpendicularly (the checker holds each to its
+// ray). A row at several heights and spacings, with points above it.
 struct CollinearRowCase {
     double y;
     double spacing;
@@ -93,11 +96,19 @@ TEST_P(ExactlyCollinearClicks, RoundingNoiseGaveTheEnvelopeACornerFarOffInARando
     placePoint(points, scene, 0.05, row.y + 0.6);
     placePoint(points, scene, -0.3, row.y + 0.3);
     // The row is the lower edge of the point set, so its lifts span a vertical hull face.
-    EXPECT_TRUE(scene.envelope.empty()) << scene.envelope.size() << " envelope faces";
+    EXPECT_EQ(scene.envelope.size(), 5u);
     EXPECT_TRUE(checkScene(scene));
-    // A point below the row puts it inside the point set: the envelope comes back.
+    // Every corner stays within reach: the dual points lie near the points, the far points just
+    // beyond the clip box.
+    for (const Geometry::HullFace* face : scene.envelope) {
+        for (int c = 0; c < face->vertexCount; ++c) {
+            EXPECT_LT(std::fabs(face->vertices[c]->x()), 100.0);
+            EXPECT_LT(std::fabs(face->vertices[c]->y()), 100.0);
+        }
+    }
+    // A point below the row puts it inside the point set.
     placePoint(points, scene, 0.12, row.y - 0.2);
-    EXPECT_FALSE(scene.envelope.empty());
+    EXPECT_EQ(scene.envelope.size(), 6u);
     EXPECT_TRUE(checkScene(scene));
 }
 
