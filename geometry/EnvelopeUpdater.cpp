@@ -5,24 +5,33 @@
 #include <vector>
 
 #include "geometry/Face.h"
+#include "geometry/SpareRecords.h"
 #include "geometry/Vertex.h"
 
 using Geometry::HullFace;
 
 namespace {
 
-// The ids a whole rebuild would give a face that was made before with the same corners: its
-// corners (whose ids run consecutively in the order they were made) take the next vertex ids
-// in that order, then the face takes the next face id.
-void renumber(HullFace* face) {
+// The smallest id of a face's corners: the one made first, since a face's corners take
+// consecutive ids in the order they are made.
+std::uint32_t firstCornerIdOf(const HullFace* face) {
     std::uint32_t first = std::numeric_limits<std::uint32_t>::max();
     for (int i = 0; i < face->vertexCount; ++i) first = std::min(first, face->vertices[i]->id);
+    return first;
+}
+
+// The ids a whole rebuild would give a face that was made before with the same corners, the
+// first of which holds firstCornerId: its corners take the next vertex ids in the order they
+// were made, then the face takes the next face id. Returns the new first corner id.
+std::uint32_t renumber(HullFace* face, std::uint32_t firstCornerId) {
+    const std::uint32_t first = nextVertexId;
     for (int i = 0; i < face->vertexCount; ++i) {
         Vertex* corner = face->vertices[i];
-        corner->id = nextVertexId + (corner->id - first);
+        corner->id = first + (corner->id - firstCornerId);
     }
     nextVertexId += static_cast<std::uint32_t>(face->vertexCount);
     face->id = nextFaceId++;
+    return first;
 }
 
 // A new envelope face for v from the rebuild's steps, the duals of its ring worked out afresh.
@@ -41,9 +50,46 @@ void releaseFace(HullFace* face) {
 
 }  // namespace
 
+EnvelopeUpdater::~EnvelopeUpdater() { releaseSpares(); }
+
 void EnvelopeUpdater::forget() {
     current = nullptr;
     index.clear();
+    releaseSpares();
+}
+
+bool EnvelopeUpdater::holdsIndexedFaces(const std::list<HullFace*>& envelope) const {
+    if (current == nullptr || envelope.size() != index.size()) return false;
+    auto face = envelope.begin();
+    for (const Entry& entry : index) {
+        if (entry.face != face++) return false;
+    }
+    return true;
+}
+
+void EnvelopeUpdater::spareFacesOf(std::list<HullFace*>& envelope) {
+    for (HullFace* face : envelope) {
+        for (int i = 0; i < face->vertexCount; ++i) {
+            spareCorners.push_back(face->vertices[i]);
+            markSpare(face->vertices[i], sizeof(Vertex));
+        }
+        spareFaces.push_back(face);
+        markSpare(face, sizeof(HullFace));
+    }
+    envelope.clear();
+}
+
+void EnvelopeUpdater::releaseSpares() {
+    for (Vertex* v : spareCorners) {
+        markInUse(v, sizeof(Vertex));
+        delete v;
+    }
+    for (HullFace* face : spareFaces) {
+        markInUse(face, sizeof(HullFace));
+        delete face;
+    }
+    std::vector<Vertex*>().swap(spareCorners);
+    std::vector<HullFace*>().swap(spareFaces);
 }
 
 bool EnvelopeUpdater::matches(const Envelope::Surface& s) const {
@@ -60,14 +106,22 @@ void EnvelopeUpdater::remember(const ConvexHull& hull, const Envelope::Surface& 
 
 void EnvelopeUpdater::rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
                               double offset, std::list<HullFace*>& envelope) {
-    forget();
-    releaseEnvelope(envelope);
-    buildUpperEnvelope(hull, slope, centerX, centerY, offset, envelope);
+    if (holdsIndexedFaces(envelope)) {
+        spareFacesOf(envelope);
+    } else {
+        releaseEnvelope(envelope);
+    }
+    current = nullptr;
+    index.clear();
+    buildUpperEnvelope(hull, slope, centerX, centerY, offset, envelope,
+                       Envelope::RecordSource{&spareFaces, &spareCorners});
     if (envelope.empty()) return;
     // One face per hull vertex, both in ascending vertex id.
+    index.reserve(hull.vertexMap.size());
     auto face = envelope.begin();
     for (const auto& [id, v] : hull.vertexMap) {
-        index.emplace_hint(index.end(), id, Entry{face++, v->incidentFaces.size()});
+        index.push_back({id, face, v->incidentFaces.size(), firstCornerIdOf(*face)});
+        ++face;
     }
     remember(hull, {slope, centerX, centerY, offset});
 }
@@ -78,8 +132,9 @@ void EnvelopeUpdater::rebuild(const ConvexHull& hull, double slope, double cente
 //    newest ones.
 // 2. Every other vertex keeps its face only if it kept its ring. It gained no face (it is no
 //    corner of a new one), so it lost none exactly when the incident counts of the remade
-//    vertices account for the change of 3 x (number of faces). Its face must also be the one
-//    the list holds for it. Otherwise rebuild. Nothing has taken an id yet.
+//    vertices account for the change of 3 x (number of faces). The list's vertices must also
+//    be the hull's oldest ones: vertices leave a hull only all at once (clear), after which
+//    every id is new. Otherwise rebuild. Nothing has taken an id yet.
 // 3. In ascending vertex id, as a rebuild goes: a remade vertex gets a new face from the
 //    rebuild's steps, in its place in the list; every other face takes new ids.
 void EnvelopeUpdater::update(const ConvexHull& hull, double slope, double centerX, double centerY,
@@ -96,32 +151,37 @@ void EnvelopeUpdater::update(const ConvexHull& hull, double slope, double center
     for (auto it = hull.faceMap.lower_bound(firstUnseenFaceId); it != hull.faceMap.end(); ++it) {
         for (int c = 0; c < it->second->vertexCount; ++c) remade.push_back(it->second->vertices[c]);
     }
-    const std::uint32_t newestIndexed = index.rbegin()->first;
-    const auto firstNew = hull.vertexMap.upper_bound(newestIndexed);
-    std::size_t newVertices = 0;
-    for (auto it = firstNew; it != hull.vertexMap.end(); ++it, ++newVertices) {
-        remade.push_back(it->second);
-    }
+    const auto firstNew = hull.vertexMap.upper_bound(index.back().vertexId);
+    std::vector<const Vertex*> newVertices;
+    for (auto it = firstNew; it != hull.vertexMap.end(); ++it) newVertices.push_back(it->second);
+    remade.insert(remade.end(), newVertices.begin(), newVertices.end());
     const auto byId = [](const Vertex* a, const Vertex* b) { return a->id < b->id; };
     std::sort(remade.begin(), remade.end(), byId);
     remade.erase(std::unique(remade.begin(), remade.end()), remade.end());
 
     // 2.
-    bool keeps = index.size() + newVertices == hull.vertexMap.size();
+    const auto entryOf = [this](std::uint32_t id) {
+        const auto at = std::lower_bound(
+            index.begin(), index.end(), id,
+            [](const Entry& entry, std::uint32_t value) { return entry.vertexId < value; });
+        return at != index.end() && at->vertexId == id ? at : index.end();
+    };
+    bool keeps = index.size() + newVertices.size() == hull.vertexMap.size() &&
+                 hull.vertexMap.begin()->first == index.front().vertexId;
     std::size_t degreeNow = 0;
     std::size_t degreeBefore = 0;
     for (const Vertex* v : remade) {
         const auto inHull = hull.vertexMap.find(v->id);
         keeps = keeps && inHull != hull.vertexMap.end() && inHull->second == v;
         degreeNow += v->incidentFaces.size();
-        const auto entry = index.find(v->id);
-        if (entry != index.end()) degreeBefore += entry->second.degree;
+        const auto entry = entryOf(v->id);
+        if (entry != index.end()) {
+            degreeBefore += entry->degree;
+        } else {
+            keeps = keeps && v->id > index.back().vertexId;  // only new vertices lack a face
+        }
     }
     keeps = keeps && 3 * hull.faceMap.size() - degreeNow == 3 * faceCount - degreeBefore;
-    auto vertex = hull.vertexMap.begin();
-    for (auto entry = index.begin(); keeps && entry != index.end(); ++entry, ++vertex) {
-        keeps = vertex != firstNew && vertex->first == entry->first;
-    }
     if (!keeps) {
         rebuild(hull, slope, centerX, centerY, offset, envelope);
         return;
@@ -129,24 +189,21 @@ void EnvelopeUpdater::update(const ConvexHull& hull, double slope, double center
 
     // 3.
     auto next = remade.begin();
-    auto entry = index.begin();
-    for (const auto& [id, v] : hull.vertexMap) {
-        if (next == remade.end() || (*next)->id != id) {
-            renumber(*entry->second.face);
-            ++entry;
+    for (Entry& entry : index) {
+        if (next == remade.end() || (*next)->id != entry.vertexId) {
+            entry.firstCornerId = renumber(*entry.face, entry.firstCornerId);
             continue;
         }
-        ++next;
-        HullFace* face = freshFace(v, s);
-        if (entry != index.end() && entry->first == id) {
-            releaseFace(*entry->second.face);
-            *entry->second.face = face;
-            entry->second.degree = v->incidentFaces.size();
-            ++entry;
-            continue;
-        }
-        const auto at = entry == index.end() ? envelope.end() : entry->second.face;
-        index.emplace_hint(entry, id, Entry{envelope.insert(at, face), v->incidentFaces.size()});
+        const Vertex* v = *next++;
+        releaseFace(*entry.face);
+        entry.firstCornerId = nextVertexId;
+        *entry.face = freshFace(v, s);
+        entry.degree = v->incidentFaces.size();
+    }
+    for (const Vertex* v : newVertices) {
+        const std::uint32_t firstCornerId = nextVertexId;
+        index.push_back({v->id, envelope.insert(envelope.end(), freshFace(v, s)),
+                         v->incidentFaces.size(), firstCornerId});
     }
     remember(hull, s);
 }

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
-#include <map>
+#include <vector>
 
 #include "geometry/ConvexHull.h"
 #include "geometry/HullFace.h"
@@ -23,11 +23,14 @@
 class EnvelopeUpdater {
   public:
     EnvelopeUpdater() = default;
+    ~EnvelopeUpdater();
     EnvelopeUpdater(const EnvelopeUpdater&) = delete;
     EnvelopeUpdater& operator=(const EnvelopeUpdater&) = delete;
 
-    // The whole rebuild: releases the faces of `envelope`, fills it with buildUpperEnvelope and
-    // indexes the result for the updates that follow.
+    // The whole rebuild: fills `envelope` afresh with buildUpperEnvelope and indexes the result
+    // for the updates that follow. The faces the list held, when they are the ones this object
+    // made, become the spares the build remakes its records from (Envelope::RecordSource);
+    // anything else in the list is released.
     void rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
                  double offset, std::list<Geometry::HullFace*>& envelope);
 
@@ -39,20 +42,34 @@ class EnvelopeUpdater {
                 std::list<Geometry::HullFace*>& envelope);
 
     // The list was emptied or rebuilt elsewhere, or the hull replaced: the next update rebuilds.
+    // Also releases the spares.
     void forget();
 
   private:
     struct Entry {
+        std::uint32_t vertexId;
         std::list<Geometry::HullFace*>::iterator face;  // this vertex's face in the list
         std::size_t degree;                             // its incident faces at that time
+        std::uint32_t firstCornerId;  // the id of the face's corner made first (its smallest)
     };
 
     const ConvexHull* current = nullptr;            // the hull the list matches; null: rebuild next
     Envelope::Surface surface{0.0, 0.0, 0.0, 0.0};  // the paraboloid of that build
-    std::uint32_t firstUnseenFaceId = 0;   // hull faces from this id on are newer than the list
-    std::size_t faceCount = 0;             // hull faces at that time
-    std::map<std::uint32_t, Entry> index;  // by hull vertex id, one entry per face of the list
+    std::uint32_t firstUnseenFaceId = 0;  // hull faces from this id on are newer than the list
+    std::size_t faceCount = 0;            // hull faces at that time
+    // One entry per face of the list, in ascending vertex id: a click's new vertex is the
+    // newest, so entries are only ever appended or replaced in place.
+    std::vector<Entry> index;
 
+    // Records of replaced envelopes, waiting to be remade by the next rebuild.
+    std::vector<Geometry::HullFace*> spareFaces;
+    std::vector<Vertex*> spareCorners;
+
+    // The list holds exactly the faces of the index, in its order.
+    bool holdsIndexedFaces(const std::list<Geometry::HullFace*>& envelope) const;
+    // Moves the faces of the list and their corners to the spares and empties the list.
+    void spareFacesOf(std::list<Geometry::HullFace*>& envelope);
+    void releaseSpares();
     bool matches(const Envelope::Surface& s) const;
     // After the list was brought up to date with hull for s.
     void remember(const ConvexHull& hull, const Envelope::Surface& s);

@@ -8,6 +8,7 @@
 
 #include "geometry/Face.h"
 #include "geometry/Numeric.h"
+#include "geometry/SpareRecords.h"
 
 using Geometry::Face;
 using Geometry::HullFace;
@@ -192,17 +193,49 @@ std::vector<Point> ringCorners(const Vertex* v, const std::vector<const HullFace
     return corners;
 }
 
-HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Point>& corners, const Surface& s) {
-    auto* face = new HullFace();
-    face->vertexCount = static_cast<std::int32_t>(corners.size());
-    face->vertices = new Vertex*[corners.size()];
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        const Point& at = corners[i];
-        face->vertices[i] = new Vertex(new double[3]{at[0], at[1], at[2]}, 3);
+Vertex* RecordSource::corner(const Point& at) const {
+    if (!spareCorners || spareCorners->empty()) {
+        return new Vertex(new double[3]{at[0], at[1], at[2]}, 3);
     }
+    Vertex* v = spareCorners->back();
+    spareCorners->pop_back();
+    markInUse(v, sizeof(Vertex));
+    v->id = nextVertexId++;
+    for (int axis = 0; axis < 3; ++axis) v->coords[axis] = at[axis];
+    return v;
+}
+
+HullFace* RecordSource::face(int count) const {
+    if (!spareFaces || spareFaces->empty()) {
+        auto* face = new HullFace();
+        face->vertices = new Vertex*[static_cast<std::size_t>(count)];
+        face->vertexCount = count;
+        face->normal = new double[4];
+        return face;
+    }
+    HullFace* face = spareFaces->back();
+    spareFaces->pop_back();
+    markInUse(face, sizeof(HullFace));
+    if (face->vertexCount < count) {
+        delete[] face->vertices;
+        face->vertices = new Vertex*[static_cast<std::size_t>(count)];
+    }
+    face->vertexCount = count;
+    return face;
+}
+
+HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Point>& corners, const Surface& s,
+                           const RecordSource& records) {
+    const int count = static_cast<int>(corners.size());
+    // The corners first, in ring order, then the face: the ids run as a rebuild takes them.
+    std::vector<Vertex*> made;
+    made.reserve(corners.size());
+    for (const Point& at : corners) made.push_back(records.corner(at));
+    HullFace* face = records.face(count);
+    std::copy(made.begin(), made.end(), face->vertices);
     face->initialize(farAbove, false);  // clockwise seen from above
     const Plane plane = tangentPlane(v, s);
-    face->normal = new double[4]{plane[0], plane[1], plane[2], plane[3]};
+    std::copy(plane.begin(), plane.end(), face->normal);
     return face;
 }
 
@@ -210,6 +243,12 @@ HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Point>& corners, c
 
 void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
                         double offset, std::list<HullFace*>& envelope) {
+    buildUpperEnvelope(hull, slope, centerX, centerY, offset, envelope, Envelope::RecordSource{});
+}
+
+void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
+                        double offset, std::list<HullFace*>& envelope,
+                        const Envelope::RecordSource& records) {
     using namespace Envelope;
     const Surface s{slope, centerX, centerY, offset};
 
@@ -241,7 +280,7 @@ void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, do
         std::vector<FaceDual> duals;
         duals.reserve(ring.size());
         for (const HullFace* f : ring) duals.push_back(dualOfFace(f));
-        envelope.push_back(makeEnvelopeFace(v, ringCorners(v, ring, duals, s), s));
+        envelope.push_back(makeEnvelopeFace(v, ringCorners(v, ring, duals, s), s, records));
     }
 }
 

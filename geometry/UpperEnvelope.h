@@ -17,6 +17,15 @@
 void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
                         double offset, std::list<Geometry::HullFace*>& envelope);
 
+namespace Envelope {
+struct RecordSource;
+}
+
+// The same build, taking its corners and faces from `records` (an EnvelopeUpdater's spares).
+void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
+                        double offset, std::list<Geometry::HullFace*>& envelope,
+                        const Envelope::RecordSource& records);
+
 // Deletes every face of the list together with its corner vertices, and empties the list.
 void releaseEnvelope(std::list<Geometry::HullFace*>& envelope);
 
@@ -96,10 +105,24 @@ std::vector<const Geometry::HullFace*> ringOf(const Vertex* v);
 std::vector<Point> ringCorners(const Vertex* v, const std::vector<const Geometry::HullFace*>& ring,
                                const std::vector<FaceDual>& duals, const Surface& s);
 
+// Where a build takes its corners and faces: new records, or, given spares (records of an
+// envelope this build replaces, which only the EnvelopeUpdater that made them hands in), those
+// remade into the records new ones would be, with the ids new ones would take. Spares wait
+// poisoned for AddressSanitizer (geometry/SpareRecords.h). Remaking them instead of deleting
+// and allocating anew saves some 7 % of the instructions of a relift at 1,000 points.
+struct RecordSource {
+    std::vector<Geometry::HullFace*>* spareFaces = nullptr;  // null: always new
+    std::vector<Vertex*>* spareCorners = nullptr;
+
+    Vertex* corner(const Point& at) const;
+    // A face with room for `count` corners and a normal array of four, not yet numbered.
+    Geometry::HullFace* face(int count) const;
+};
+
 // A new envelope face for v with new corners at `corners`, made in that order (each corner
 // takes the next vertex id, then the face the next face id), ordered clockwise seen from above,
 // with v's tangent plane as its normal.
 Geometry::HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Point>& corners,
-                                     const Surface& s);
+                                     const Surface& s, const RecordSource& records = {});
 
 }  // namespace Envelope
