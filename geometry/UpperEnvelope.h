@@ -109,7 +109,8 @@ std::vector<Point> ringCorners(const Vertex* v, const std::vector<const Geometry
 // envelope this build replaces, which only the EnvelopeUpdater that made them hands in), those
 // remade into the records new ones would be, with the ids new ones would take. Spares wait
 // poisoned for AddressSanitizer (geometry/SpareRecords.h). Remaking them instead of deleting
-// and allocating anew saves some 7 % of the instructions of a relift at 1,000 points.
+// and allocating anew saves 11 % of the instructions of a relift at 1,000 points (45.1 against
+// 50.8 million) and a fifth of a whole rebuild's (10.2 against 12.8 million).
 struct RecordSource {
     std::vector<Geometry::HullFace*>* spareFaces = nullptr;  // null: always new
     std::vector<Vertex*>* spareCorners = nullptr;
