@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "geometry/Numeric.h"
-#include "geometry/ShortArray.h"
 #include "geometry/Vertex.h"
 
 std::uint32_t nextFaceId = 0;
@@ -43,9 +42,9 @@ void Face::initialize(const double* viewPoint, bool counterClockwise) {
         return;
     }
     isOuter = false;
-    // The corners in set order (ascending pointer, duplicates dropped), on the stack for the
-    // usual few; the ordering then goes straight back into the face's own array.
-    ShortArray<Vertex*, 16> sortedCorners(static_cast<std::size_t>(vertexCount));
+    // The corners in set order (ascending pointer, duplicates dropped); the ordering then goes
+    // straight back into the face's own array.
+    std::vector<Vertex*> sortedCorners(static_cast<std::size_t>(vertexCount));
     Vertex** sorted = sortedCorners.data();
     std::copy(vertices, vertices + vertexCount, sorted);
     std::sort(sorted, sorted + vertexCount, std::less<Vertex*>());
