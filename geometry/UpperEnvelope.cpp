@@ -226,13 +226,9 @@ HullFace* RecordSource::face(int count) const {
 
 HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Point>& corners, const Surface& s,
                            const RecordSource& records) {
-    const int count = static_cast<int>(corners.size());
-    // The corners first, in ring order, then the face: the ids run as a rebuild takes them.
-    std::vector<Vertex*> made;
-    made.reserve(corners.size());
-    for (const Point& at : corners) made.push_back(records.corner(at));
-    HullFace* face = records.face(count);
-    std::copy(made.begin(), made.end(), face->vertices);
+    HullFace* face = records.face(static_cast<int>(corners.size()));
+    // The corners take vertex ids in ring order; the face takes its id when it is initialized.
+    for (std::size_t i = 0; i < corners.size(); ++i) face->vertices[i] = records.corner(corners[i]);
     face->initialize(farAbove, false);  // clockwise seen from above
     const Plane plane = tangentPlane(v, s);
     std::copy(plane.begin(), plane.end(), face->normal);
