@@ -62,7 +62,7 @@ bool EnvelopeUpdater::holdsIndexedFaces(const std::list<HullFace*>& envelope) co
     if (current == nullptr || envelope.size() != index.size()) return false;
     auto face = envelope.begin();
     for (const Entry& entry : index) {
-        if (entry.face != face++) return false;
+        if (*face++ != entry.record) return false;
     }
     return true;
 }
@@ -120,7 +120,7 @@ void EnvelopeUpdater::rebuild(const ConvexHull& hull, double slope, double cente
     index.reserve(hull.vertexMap.size());
     auto face = envelope.begin();
     for (const auto& [id, v] : hull.vertexMap) {
-        index.push_back({id, face, v->incidentFaces.size(), firstCornerIdOf(*face)});
+        index.push_back({id, face, *face, v->incidentFaces.size(), firstCornerIdOf(*face)});
         ++face;
     }
     remember(hull, {slope, centerX, centerY, offset});
@@ -191,18 +191,19 @@ void EnvelopeUpdater::update(const ConvexHull& hull, double slope, double center
     auto next = remade.begin();
     for (Entry& entry : index) {
         if (next == remade.end() || (*next)->id != entry.vertexId) {
-            entry.firstCornerId = renumber(*entry.face, entry.firstCornerId);
+            entry.firstCornerId = renumber(entry.record, entry.firstCornerId);
             continue;
         }
         const Vertex* v = *next++;
-        releaseFace(*entry.face);
+        releaseFace(entry.record);
         entry.firstCornerId = nextVertexId;
-        *entry.face = freshFace(v, s);
+        entry.record = *entry.face = freshFace(v, s);
         entry.degree = v->incidentFaces.size();
     }
     for (const Vertex* v : newVertices) {
         const std::uint32_t firstCornerId = nextVertexId;
-        index.push_back({v->id, envelope.insert(envelope.end(), freshFace(v, s)),
+        HullFace* face = freshFace(v, s);
+        index.push_back({v->id, envelope.insert(envelope.end(), face), face,
                          v->incidentFaces.size(), firstCornerId});
     }
     remember(hull, s);

@@ -50,7 +50,8 @@ class EnvelopeUpdater {
     struct Entry {
         std::uint32_t vertexId;
         std::list<Geometry::HullFace*>::iterator face;  // this vertex's face in the list
-        std::size_t degree;                             // its incident faces at that time
+        Geometry::HullFace* record;   // that face, to tell it from one put in the list elsewhere
+        std::size_t degree;           // its incident faces at that time
         std::uint32_t firstCornerId;  // the id of the face's corner made first (its smallest)
     };
 
@@ -66,7 +67,8 @@ class EnvelopeUpdater {
     std::vector<Geometry::HullFace*> spareFaces;
     std::vector<Vertex*> spareCorners;
 
-    // The list holds exactly the faces of the index, in its order.
+    // The list holds exactly the faces of the index, in its order (read from the list itself,
+    // whose nodes may have been replaced elsewhere).
     bool holdsIndexedFaces(const std::list<Geometry::HullFace*>& envelope) const;
     // Moves the faces of the list and their corners to the spares and empties the list.
     void spareFacesOf(std::list<Geometry::HullFace*>& envelope);
