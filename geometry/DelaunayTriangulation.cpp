@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "geometry/Numeric.h"
 #include "geometry/PointLocator.h"
-#include "geometry/ShortArray.h"
 
 using Geometry::DelaunayFace;
 using Geometry::Face;
@@ -217,15 +217,15 @@ void DelaunayTriangulation::repairEdgesAt(Vertex* v) {
     bool flipped = true;
     while (flipped) {
         flipped = false;
-        ShortArray<DelaunayFace*, 16> around(v->incidentFaces.size());
-        std::size_t count = 0;
+        std::vector<DelaunayFace*> around;
+        around.reserve(v->incidentFaces.size());
         for (Face* incident : v->incidentFaces) {
-            around.data()[count++] = static_cast<DelaunayFace*>(incident);
+            around.push_back(static_cast<DelaunayFace*>(incident));
         }
-        std::sort(around.data(), around.data() + count,
+        std::sort(around.begin(), around.end(),
                   [](const DelaunayFace* a, const DelaunayFace* b) { return a->id < b->id; });
-        for (std::size_t i = 0; i < count && !flipped; ++i) {
-            DelaunayFace* triangle = around.data()[i];
+        for (std::size_t i = 0; i < around.size() && !flipped; ++i) {
+            DelaunayFace* triangle = around[i];
             for (int k = 0; k < 3 && !flipped; ++k) {
                 Vertex* apex = triangle->vertices[k];
                 if (apex == v || keptEdges.count({triangle->id, apex->id}) != 0) continue;

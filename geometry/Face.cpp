@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "geometry/Numeric.h"
-#include "geometry/ShortArray.h"
 #include "geometry/Vertex.h"
 
 std::uint32_t nextFaceId = 0;
@@ -19,8 +18,11 @@ namespace {
 constexpr double defaultViewPoint[3] = {0.0, 0.0, 1.0};
 
 // Two vertices closer than this, relative to the size of their coordinates, are one point:
-// separately computed copies of one point differ by a few units in the last place.
-constexpr double samePlaceRelative = 1e-12;
+// separately computed copies of one point differ by a few units in the last place, and by
+// far more where they come from thin faces (the dual points of two thin triangles along a
+// jittered column of clicks, four of them on one circle some hundred units wide, were seen
+// 1e-11 apart, relative).
+constexpr double samePlaceRelative = 1e-9;
 
 bool samePlace(const Vertex* a, const Vertex* b) {
     const double dx = a->x() - b->x();
@@ -40,9 +42,9 @@ void Face::initialize(const double* viewPoint, bool counterClockwise) {
         return;
     }
     isOuter = false;
-    // The corners in set order (ascending pointer, duplicates dropped), on the stack for the
-    // usual few; the ordering then goes straight back into the face's own array.
-    ShortArray<Vertex*, 16> sortedCorners(static_cast<std::size_t>(vertexCount));
+    // The corners in set order (ascending pointer, duplicates dropped); the ordering then goes
+    // straight back into the face's own array.
+    std::vector<Vertex*> sortedCorners(static_cast<std::size_t>(vertexCount));
     Vertex** sorted = sortedCorners.data();
     std::copy(vertices, vertices + vertexCount, sorted);
     std::sort(sorted, sorted + vertexCount, std::less<Vertex*>());

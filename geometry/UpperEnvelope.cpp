@@ -1,101 +1,26 @@
 #include "geometry/UpperEnvelope.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <iterator>
+#include <cstdint>
 #include <limits>
-#include <map>
-#include <set>
-#include <vector>
+#include <utility>
 
 #include "geometry/Face.h"
+#include "geometry/HullRing.h"
 #include "geometry/Numeric.h"
-#include "geometry/ShortArray.h"
 #include "geometry/SpareRecords.h"
-#include "geometry/Vertex.h"
 
 using Geometry::Face;
 using Geometry::HullFace;
+
+namespace Envelope {
 
 namespace {
 
 // Far above every hull: a hull face whose outer side faces this point is an upper face, and
 // envelope corners are ordered clockwise as seen from here.
 constexpr double farAbove[3] = {0.0, 0.0, 1e9};
-// A far point lies beyond the dual point of a lower face by this many times the distance
-// between that dual point and the one of the neighbouring upper face.
-constexpr double farPointFactor = 100.0;
-
-using Plane = std::array<double, 4>;
-using Point = std::array<double, 3>;
-
-// The tangent plane of the paraboloid over the vertex's plane point (x, y):
-// t0 X + t1 Y - Z + T3 = 0 with (t0, t1) the gradient there. The height comes from x and y,
-// not from the vertex's third coordinate.
-Plane tangentPlane(const Vertex* v, double slope, double centerX, double centerY, double offset) {
-    const double x = v->x();
-    const double y = v->y();
-    const double t0 = 2.0 * slope * (x - centerX);
-    const double t1 = 2.0 * slope * (y - centerY);
-    const double height =
-        slope * ((x - centerX) * (x - centerX)) + slope * ((y - centerY) * (y - centerY)) + offset;
-    return {t0, t1, -1.0, height - x * t0 - y * t1};
-}
-
-bool isUpper(const HullFace* f) {
-    const Vertex* k0 = f->vertices[0];
-    const double toFarAbove = (farAbove[0] - k0->x()) * f->normal[0] +
-                              (farAbove[1] - k0->y()) * f->normal[1] +
-                              (farAbove[2] - k0->z()) * f->normal[2];
-    return toFarAbove > 0.0;
-}
-
-Vertex* newCorner(const Point& at) { return new Vertex(new double[3]{at[0], at[1], at[2]}, 3); }
-
-// Faces and corners for a build: remade from spares while there are any, new otherwise. A
-// remade corner or face is the record a new one would be, with the next id.
-struct Records {
-    std::vector<HullFace*>* spareFaces = nullptr;  // null: always new
-    std::vector<Vertex*>* spareCorners = nullptr;
-
-    Vertex* corner(const Point& at) const {
-        if (!spareCorners || spareCorners->empty()) return newCorner(at);
-        Vertex* v = spareCorners->back();
-        spareCorners->pop_back();
-        markInUse(v, sizeof(Vertex));
-        v->id = nextVertexId++;
-        for (int axis = 0; axis < 3; ++axis) v->coords[axis] = at[axis];
-        return v;
-    }
-
-    // A face with `count` corner slots and a new normal array of four, numbered by
-    // initialize.
-    HullFace* face(int count) const {
-        HullFace* f = nullptr;
-        if (spareFaces && !spareFaces->empty()) {
-            f = spareFaces->back();
-            spareFaces->pop_back();
-            markInUse(f, sizeof(HullFace));
-            if (f->vertexCount < count) {
-                delete[] f->vertices;
-                f->vertices = nullptr;
-            }
-        } else {
-            f = new HullFace();
-        }
-        if (!f->vertices) f->vertices = new Vertex*[static_cast<std::size_t>(count)];
-        f->vertexCount = count;
-        f->normal = new double[4];
-        return f;
-    }
-};
-
-// a + (a - b) * farPointFactor, componentwise: beyond a, away from b.
-Point beyond(const Point& a, const Point& b) {
-    return {a[0] + (a[0] - b[0]) * farPointFactor, a[1] + (a[1] - b[1]) * farPointFactor,
-            a[2] + (a[2] - b[2]) * farPointFactor};
-}
 
 // Tangent planes over collinear plane points (a vertical hull face: clicks in one pixel row,
 // column or diagonal with equal jitter) share a line direction and meet in no single point, so
@@ -114,23 +39,78 @@ bool hasDualPoint(double weight, const Plane& a, const Plane& b, const Plane& c)
            dualRoundingUnits * std::numeric_limits<double>::epsilon() * products;
 }
 
-using FaceDual = UpperEnvelope::FaceDual;
+// The dual points of a lower and an upper face over four cocircular plane points are one point,
+// computed twice: they then differ by a few units in the last place, relative to their size,
+// and their difference gives no direction.
+constexpr double samePlaceRelative = 1e-12;
 
-struct Surface {
-    double slope;
-    double centerX;
-    double centerY;
-    double offset;
-};
+bool samePlace(const Point& a, const Point& b) {
+    double size = 1.0;
+    double apart = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        size = std::max(size, std::fabs(a[k]));
+        apart = std::max(apart, std::fabs(a[k] - b[k]));
+    }
+    return apart <= samePlaceRelative * size;
+}
 
-// The same planes and the same arithmetic as the whole rebuild below, so the values agree bit
-// for bit.
+// The parameter t at which the ray a + t d leaves the clip box grown by farPointMargin on
+// every side (the box has no top); infinite when it never does.
+double leavesGrownBox(const Point& a, const Point& d) {
+    const double side = clipHalfWidth + farPointMargin;
+    double t = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] > 0.0) t = std::min(t, (side - a[k]) / d[k]);
+        if (d[k] < 0.0) t = std::min(t, (-side - a[k]) / d[k]);
+    }
+    if (d[2] < 0.0) t = std::min(t, (clipFloor - farPointMargin - a[2]) / d[2]);
+    return t;
+}
+
+Point along(const Point& a, const Point& d, double t) {
+    return {a[0] + d[0] * t, a[1] + d[1] * t, a[2] + d[2] * t};
+}
+
+// The corner of `lower` other than v that `beyond` shares with it: the other end of their
+// common edge at v. Null when the two share no edge at v (an open ring).
+const Vertex* sharedCorner(const Vertex* v, const HullFace* lower, const HullFace* beyond) {
+    for (int i = 0; i < lower->vertexCount; ++i) {
+        const Vertex* w = lower->vertices[i];
+        if (w == v) continue;
+        for (int j = 0; j < beyond->vertexCount; ++j) {
+            if (beyond->vertices[j] == w) return w;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool outsideClipBox(const Point& p) {
+    return p[0] < -clipHalfWidth || p[0] > clipHalfWidth || p[1] < -clipHalfWidth ||
+           p[1] > clipHalfWidth || p[2] < clipFloor;
+}
+
+Plane tangentPlane(const Vertex* v, const Surface& s) {
+    const double x = v->x();
+    const double y = v->y();
+    const double t0 = 2.0 * s.slope * (x - s.centerX);
+    const double t1 = 2.0 * s.slope * (y - s.centerY);
+    const double height = s.slope * ((x - s.centerX) * (x - s.centerX)) +
+                          s.slope * ((y - s.centerY) * (y - s.centerY)) + s.offset;
+    return {t0, t1, -1.0, height - x * t0 - y * t1};
+}
+
+bool isUpperFace(const HullFace* f) {
+    return heightAbove(f->vertices[0]->coords, f->normal, farAbove) > 0.0;
+}
+
 FaceDual dualOf(const HullFace* f, const Surface& s) {
     FaceDual result;
-    result.upper = isUpper(f);
-    const Plane t0 = tangentPlane(f->vertices[0], s.slope, s.centerX, s.centerY, s.offset);
-    const Plane t1 = tangentPlane(f->vertices[1], s.slope, s.centerX, s.centerY, s.offset);
-    const Plane t2 = tangentPlane(f->vertices[2], s.slope, s.centerX, s.centerY, s.offset);
+    result.upper = isUpperFace(f);
+    const Plane t0 = tangentPlane(f->vertices[0], s);
+    const Plane t1 = tangentPlane(f->vertices[1], s);
+    const Plane t2 = tangentPlane(f->vertices[2], s);
     double common[4];
     generalizedCross(t0.data(), t1.data(), t2.data(), common);
     if (!hasDualPoint(common[3], t0, t1, t2)) return result;
@@ -139,317 +119,172 @@ FaceDual dualOf(const HullFace* f, const Surface& s) {
     return result;
 }
 
-// The duals of a hull's faces by ascending face id, as a rebuild fills them in.
-struct DualTable {
-    const std::vector<std::uint32_t>& ids;
-    const std::vector<FaceDual>& duals;
-
-    // The dual of face f: from the table when it holds f, worked out afresh otherwise.
-    FaceDual of(const HullFace* f, const Surface& s) const {
-        const auto at = std::lower_bound(ids.begin(), ids.end(), f->id);
-        if (at != ids.end() && *at == f->id)
-            return duals[static_cast<std::size_t>(at - ids.begin())];
-        return dualOf(f, s);
+Point farPoint(const Vertex* v, const HullFace* lower, const Point& a, const HullFace* beyond,
+               const FaceDual& beyondDual, const Surface& s) {
+    // Beyond a, away from the neighbour's dual point b: a + (a - b) * 100, componentwise, unless
+    // that still lies in the clip box; then on along the same ray.
+    if (beyondDual.exists && !samePlace(a, beyondDual.at)) {
+        const Point& b = beyondDual.at;
+        const Point extended = {a[0] + (a[0] - b[0]) * farPointFactor,
+                                a[1] + (a[1] - b[1]) * farPointFactor,
+                                a[2] + (a[2] - b[2]) * farPointFactor};
+        if (outsideClipBox(extended)) return extended;
+        const Point d = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+        // extended lies in the grown box, so the ray leaves it beyond t = 100.
+        const double t = leavesGrownBox(a, d);
+        return std::isfinite(t) ? along(a, d, t) : extended;
     }
-};
 
-// Step 6 of the build for the hull vertex v, every face of whose ring has a dual point. The
-// table, when given, holds the duals of the hull's faces.
-HullFace* envelopeFaceOf(const Vertex* v, const Surface& s, const DualTable* table = nullptr,
-                         const Records& records = Records{}) {
-    Face** ring = v->orderIncidentFaces();
-    const int m = static_cast<int>(v->incidentFaces.size());
-    // A ring is a vertex's degree, about six: its duals go on the stack unless it is long.
-    constexpr std::size_t ringOnStack = 32;
-    ShortArray<FaceDual, ringOnStack> duals(static_cast<std::size_t>(m));
-    for (int i = 0; i < m; ++i) {
-        const HullFace* f = static_cast<const HullFace*>(ring[i]);
-        duals[i] = table ? table->of(f, s) : dualOf(f, s);
+    // No direction from a second dual point: the edge v-w runs along the boundary of the point
+    // set, and its unbounded cell edge leaves a perpendicular to v-w, on the side away from the
+    // third corner p of the lower face, along the line where the tangent planes of v and w meet
+    // (their gradients differ by a multiple of w - v, so a perpendicular step in x, y rises alike
+    // on both).
+    const Vertex* w = sharedCorner(v, lower, beyond);
+    const Vertex* p = nullptr;
+    for (int i = 0; i < lower->vertexCount; ++i) {
+        if (lower->vertices[i] != v && lower->vertices[i] != w) p = lower->vertices[i];
+    }
+    if (!w || !p) return a;  // no common edge: the ring is open, and there is no cell edge here
+    double dx = -(w->y() - v->y());
+    double dy = w->x() - v->x();
+    if (dx * (p->x() - v->x()) + dy * (p->y() - v->y()) > 0.0) {
+        dx = -dx;
+        dy = -dy;
+    }
+    const Plane plane = tangentPlane(v, s);
+    const Point d = {dx, dy, plane[0] * dx + plane[1] * dy};
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double t = std::max(leavesGrownBox(a, d), farPointMargin / length);
+    return along(a, d, t);
+}
+
+std::vector<const HullFace*> ringOf(const Vertex* v) {
+    Face** ring = orderedRing(v);
+    std::vector<const HullFace*> faces;
+    faces.reserve(v->incidentFaces.size());
+    for (std::size_t i = 0; i < v->incidentFaces.size(); ++i) {
+        faces.push_back(static_cast<const HullFace*>(ring[i]));
     }
     delete[] ring;
+    return faces;
+}
 
-    // A lower face gives its dual point; an upper face gives a far point towards each lower
-    // neighbour in the ring. Counted first, so the face's corner array is made once.
-    int cornerCount = 0;
-    for (int i = 0; i < m; ++i) {
-        if (!duals[i].upper) {
-            ++cornerCount;
+std::vector<Point> ringCorners(const Vertex* v, const std::vector<const HullFace*>& ring,
+                               const std::vector<FaceDual>& duals, const Surface& s) {
+    const std::size_t m = ring.size();
+    std::vector<Point> corners;
+    for (std::size_t i = 0; i < m; ++i) {
+        if (duals[i].lower()) {
+            corners.push_back(duals[i].at);
             continue;
         }
-        cornerCount += !duals[(i - 1 + m) % m].upper;
-        cornerCount += !duals[(i + 1) % m].upper;
-    }
-    // The corners first, in ring order, then the face: the ids run as they always have.
-    ShortArray<Vertex*, 2 * ringOnStack> corners(static_cast<std::size_t>(cornerCount));
-    int corner = 0;
-    for (int i = 0; i < m; ++i) {
-        if (!duals[i].upper) {
-            corners[corner++] = records.corner(duals[i].at);
-            continue;
+        // Passed over, adding no corner of its own: where the ring meets a lower face, the cell
+        // edge between v and the shared edge's other end runs on beyond that face's dual point.
+        const std::size_t previous = (i + m - 1) % m;
+        const std::size_t next = (i + 1) % m;
+        if (duals[previous].lower()) {
+            corners.push_back(
+                farPoint(v, ring[previous], duals[previous].at, ring[i], duals[i], s));
         }
-        const FaceDual& previous = duals[(i - 1 + m) % m];
-        const FaceDual& next = duals[(i + 1) % m];
-        if (!previous.upper) corners[corner++] = records.corner(beyond(previous.at, duals[i].at));
-        if (!next.upper) corners[corner++] = records.corner(beyond(next.at, duals[i].at));
+        if (duals[next].lower()) {
+            corners.push_back(farPoint(v, ring[next], duals[next].at, ring[i], duals[i], s));
+        }
     }
-    HullFace* face = records.face(cornerCount);
-    std::copy(corners.data(), corners.data() + cornerCount, face->vertices);
-    face->initialize(farAbove, false);  // clockwise seen from above
-    const Plane plane = tangentPlane(v, s.slope, s.centerX, s.centerY, s.offset);
-    for (int k = 0; k < 4; ++k) face->normal[k] = plane[k];
+    return corners;
+}
+
+Vertex* RecordSource::corner(const Point& at) const {
+    if (!spareCorners || spareCorners->empty()) {
+        return new Vertex(new double[3]{at[0], at[1], at[2]}, 3);
+    }
+    Vertex* v = spareCorners->back();
+    spareCorners->pop_back();
+    markInUse(v, sizeof(Vertex));
+    v->id = nextVertexId++;
+    for (int axis = 0; axis < 3; ++axis) v->coords[axis] = at[axis];
+    return v;
+}
+
+HullFace* RecordSource::face(int count) const {
+    if (!spareFaces || spareFaces->empty()) {
+        auto* face = new HullFace();
+        face->vertices = new Vertex*[static_cast<std::size_t>(count)];
+        face->vertexCount = count;
+        face->normal = new double[4];
+        return face;
+    }
+    HullFace* face = spareFaces->back();
+    spareFaces->pop_back();
+    markInUse(face, sizeof(HullFace));
+    if (face->vertexCount < count) {
+        delete[] face->vertices;
+        face->vertices = new Vertex*[static_cast<std::size_t>(count)];
+    }
+    face->vertexCount = count;
     return face;
 }
 
-void releaseFace(HullFace* face) {
-    for (int i = 0; i < face->vertexCount; ++i) delete face->vertices[i];
-    delete face;
+HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Point>& corners, const Surface& s,
+                           const RecordSource& records) {
+    HullFace* face = records.face(static_cast<int>(corners.size()));
+    // The corners take vertex ids in ring order; the face takes its id when it is initialized.
+    for (std::size_t i = 0; i < corners.size(); ++i) face->vertices[i] = records.corner(corners[i]);
+    face->initialize(farAbove, false);  // clockwise seen from above
+    const Plane plane = tangentPlane(v, s);
+    std::copy(plane.begin(), plane.end(), face->normal);
+    return face;
 }
 
-}  // namespace
+}  // namespace Envelope
 
 void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
                         double offset, std::list<HullFace*>& envelope) {
+    buildUpperEnvelope(hull, slope, centerX, centerY, offset, envelope, Envelope::RecordSource{});
+}
+
+void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
+                        double offset, std::list<HullFace*>& envelope,
+                        const Envelope::RecordSource& records) {
+    using namespace Envelope;
+    const Surface s{slope, centerX, centerY, offset};
+
     // 1. The caller has emptied the list. 2. No faces, no envelope.
     if (!hull.valid) return;
 
-    // 3. Which hull faces are upper.
-    std::map<std::uint32_t, bool> upper;
-    for (const auto& entry : hull.faceMap) upper[entry.first] = isUpper(entry.second);
-
-    // 4. The tangent plane of every hull vertex.
-    std::map<std::uint32_t, Plane> tangent;
-    for (const auto& entry : hull.vertexMap) {
-        tangent[entry.first] = tangentPlane(entry.second, slope, centerX, centerY, offset);
+    // 3.-5. For each hull face, in ascending id: whether it is upper, and its dual point, where
+    // the tangent planes of its corners meet (over the circumcentre of their plane points).
+    // A face whose plane points are collinear has none; it stands vertical on the boundary of
+    // the point set, and the ring walk passes over it as over an upper face. While the hull is
+    // flat (all lifts in one plane) its four faces only stand in for a hull: such a face then
+    // leaves the envelope empty.
+    std::vector<std::pair<std::uint32_t, FaceDual>> dualTable;
+    dualTable.reserve(hull.faceMap.size());
+    for (const auto& [id, f] : hull.faceMap) {
+        dualTable.emplace_back(id, dualOf(f, s));
+        if (hull.flat && !dualTable.back().second.exists) return;
     }
+    const auto dualOfFace = [&dualTable, &s](const HullFace* f) {
+        const auto at = std::lower_bound(dualTable.begin(), dualTable.end(), f->id,
+                                         [](const std::pair<std::uint32_t, FaceDual>& entry,
+                                            std::uint32_t id) { return entry.first < id; });
+        return at != dualTable.end() && at->first == f->id ? at->second : dualOf(f, s);
+    };
 
-    // 5. The dual point of every hull face: the common point of its corners' tangent planes,
-    // over the circumcentre of their plane points. Collinear plane points give parallel plane
-    // lines, P[3] == 0 and no dual point: then there is no envelope at all this time.
-    std::map<std::uint32_t, Point> dual;
-    for (const auto& entry : hull.faceMap) {
-        const HullFace* f = entry.second;
-        double common[4];
-        generalizedCross(tangent[f->vertices[0]->id].data(), tangent[f->vertices[1]->id].data(),
-                         tangent[f->vertices[2]->id].data(), common);
-        if (!hasDualPoint(common[3], tangent[f->vertices[0]->id], tangent[f->vertices[1]->id],
-                          tangent[f->vertices[2]->id])) {
-            return;
-        }
-        dual[entry.first] = {common[0] / common[3], common[1] / common[3], common[2] / common[3]};
-    }
-
-    // 6. One face per hull vertex, walking its ring of incident faces.
-    for (const auto& entry : hull.vertexMap) {
-        const Vertex* v = entry.second;
-        Face** ring = v->orderIncidentFaces();
-        const int m = static_cast<int>(v->incidentFaces.size());
-        std::vector<Vertex*> corners;
-        for (int i = 0; i < m; ++i) {
-            const std::uint32_t id = ring[i]->id;
-            if (!upper[id]) {
-                corners.push_back(newCorner(dual[id]));
-                continue;
-            }
-            // An upper face adds no corner of its own; where the ring meets a lower face the
-            // shared edge's line runs on beyond that face's dual point to a far point.
-            const std::uint32_t previous = ring[(i - 1 + m) % m]->id;
-            const std::uint32_t next = ring[(i + 1) % m]->id;
-            if (!upper[previous]) corners.push_back(newCorner(beyond(dual[previous], dual[id])));
-            if (!upper[next]) corners.push_back(newCorner(beyond(dual[next], dual[id])));
-        }
-        delete[] ring;
-
-        HullFace* face = new HullFace();
-        face->vertexCount = static_cast<std::int32_t>(corners.size());
-        face->vertices = new Vertex*[corners.size()];
-        for (std::size_t i = 0; i < corners.size(); ++i) face->vertices[i] = corners[i];
-        face->initialize(farAbove, false);  // clockwise seen from above
-        const Plane& plane = tangent[v->id];
-        face->normal = new double[4]{plane[0], plane[1], plane[2], plane[3]};
-        envelope.push_back(face);
+    // 6. One face per hull vertex, in ascending id, from the walk around its ring.
+    for (const auto& [id, v] : hull.vertexMap) {
+        const std::vector<const HullFace*> ring = ringOf(v);
+        std::vector<FaceDual> duals;
+        duals.reserve(ring.size());
+        for (const HullFace* f : ring) duals.push_back(dualOfFace(f));
+        envelope.push_back(makeEnvelopeFace(v, ringCorners(v, ring, duals, s), s, records));
     }
 }
 
 void releaseEnvelope(std::list<HullFace*>& envelope) {
-    for (HullFace* face : envelope) releaseFace(face);
-    envelope.clear();
-}
-
-void UpperEnvelope::forget() {
-    forgetList();
-    releaseSpares();
-    std::vector<std::uint32_t>().swap(dualIds);
-    std::vector<FaceDual>().swap(duals);
-}
-
-void UpperEnvelope::forgetList() {
-    current = nullptr;
-    index.clear();
-}
-
-bool UpperEnvelope::matches(double slope, double centerX, double centerY, double offset) const {
-    return surface[0] == slope && surface[1] == centerX && surface[2] == centerY &&
-           surface[3] == offset;
-}
-
-void UpperEnvelope::remember(const ConvexHull& hull, double slope, double centerX, double centerY,
-                             double offset) {
-    current = &hull;
-    surface[0] = slope;
-    surface[1] = centerX;
-    surface[2] = centerY;
-    surface[3] = offset;
-    firstUnseenFaceId = nextFaceId;
-    faceCount = hull.faceMap.size();
-}
-
-UpperEnvelope::~UpperEnvelope() { releaseSpares(); }
-
-void UpperEnvelope::spareFacesOf(std::list<HullFace*>& envelope) {
-    // The list is public, so a face in it need not be one this class made: a corner is kept
-    // only when it has the three coordinates a remade corner is given, and a face's normal
-    // array, whose length the face does not record, is released.
-    for (HullFace*& face : envelope) {
-        for (int i = 0; i < face->vertexCount; ++i) {
-            Vertex* corner = face->vertices[i];
-            if (!corner) continue;
-            if (corner->coordCount != 3) {
-                delete corner;
-                continue;
-            }
-            spareCorners.push_back(corner);
-            markSpare(corner, sizeof(Vertex));
-        }
-        delete[] face->normal;
-        face->normal = nullptr;
-        spareFaces.push_back(face);
-        markSpare(face, sizeof(HullFace));
-        face = nullptr;
-    }
-}
-
-void UpperEnvelope::releaseSpares() {
-    for (Vertex* v : spareCorners) {
-        markInUse(v, sizeof(Vertex));
-        delete v;
-    }
-    for (HullFace* face : spareFaces) {
-        markInUse(face, sizeof(HullFace));
+    for (HullFace* face : envelope) {
+        for (int i = 0; i < face->vertexCount; ++i) delete face->vertices[i];
         delete face;
     }
-    std::vector<Vertex*>().swap(spareCorners);
-    std::vector<HullFace*>().swap(spareFaces);
-}
-
-void UpperEnvelope::rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
-                            double offset, std::list<HullFace*>& envelope) {
-    // The old faces and corners become spares; the list's nodes take the new faces in turn
-    // and whatever is left of them goes at the end.
-    spareFacesOf(envelope);
-    forgetList();
-    auto slot = envelope.begin();
-    const auto finish = [&]() { envelope.erase(slot, envelope.end()); };
-    // 1.-2. No faces, no envelope.
-    if (!hull.valid) return finish();
-    // 3.-5. A face without a dual point leaves the whole envelope empty.
-    const Surface s{slope, centerX, centerY, offset};
-    dualIds.clear();
-    duals.clear();
-    for (const auto& [id, f] : hull.faceMap) {
-        const FaceDual dual = dualOf(f, s);
-        if (!dual.exists) return finish();
-        dualIds.push_back(id);
-        duals.push_back(dual);
-    }
-    const DualTable table{dualIds, duals};
-    const Records records{&spareFaces, &spareCorners};
-    // 6. One face per hull vertex, in ascending id.
-    for (const auto& [id, v] : hull.vertexMap) {
-        HullFace* face = envelopeFaceOf(v, s, &table, records);
-        if (slot == envelope.end()) {
-            slot = envelope.insert(slot, face);
-        } else {
-            *slot = face;
-        }
-        index.emplace_hint(index.end(), id, Entry{slot, v->incidentFaces.size()});
-        ++slot;
-    }
-    finish();
-    remember(hull, slope, centerX, centerY, offset);
-}
-
-// After insertions into the hull:
-// 1. The new hull faces are those from firstUnseenFaceId on; a new face without a dual point
-//    empties the envelope (the whole rebuild says so).
-// 2. The faces to remake: the corners of the new faces, and the vertices the list has no face
-//    for yet (which must be the newest ones).
-// 3. Every other vertex keeps its face only if it kept its ring. It gained no face (it is no
-//    corner of a new one), so it lost none exactly when the incident counts of the remade
-//    vertices account for the change of 3 x (number of faces). Otherwise rebuild.
-// 4. Remake those faces in ascending vertex id, each in its place in the list.
-void UpperEnvelope::update(const ConvexHull& hull, double slope, double centerX, double centerY,
-                           double offset, std::list<HullFace*>& envelope) {
-    if (current != &hull || !hull.valid || index.empty() ||
-        !matches(slope, centerX, centerY, offset)) {
-        rebuild(hull, slope, centerX, centerY, offset, envelope);
-        return;
-    }
-    const Surface s{slope, centerX, centerY, offset};
-
-    // 1.-2.
-    std::map<std::uint32_t, const Vertex*> remade;
-    for (auto it = hull.faceMap.lower_bound(firstUnseenFaceId); it != hull.faceMap.end(); ++it) {
-        if (!dualOf(it->second, s).exists) {
-            rebuild(hull, slope, centerX, centerY, offset, envelope);
-            return;
-        }
-        for (int c = 0; c < it->second->vertexCount; ++c) {
-            const Vertex* corner = it->second->vertices[c];
-            remade.emplace(corner->id, corner);
-        }
-    }
-    const std::uint32_t newestIndexed = index.rbegin()->first;
-    std::size_t newVertices = 0;
-    for (auto it = hull.vertexMap.upper_bound(newestIndexed); it != hull.vertexMap.end(); ++it) {
-        remade.emplace(it->first, it->second);
-        ++newVertices;
-    }
-    if (index.size() + newVertices != hull.vertexMap.size()) {
-        rebuild(hull, slope, centerX, centerY, offset, envelope);
-        return;
-    }
-
-    // 3.
-    std::size_t degreeNow = 0;
-    std::size_t degreeBefore = 0;
-    for (const auto& [id, v] : remade) {
-        if (!hull.vertexMap.count(id)) {
-            rebuild(hull, slope, centerX, centerY, offset, envelope);
-            return;
-        }
-        degreeNow += v->incidentFaces.size();
-        const auto entry = index.find(id);
-        if (entry != index.end()) degreeBefore += entry->second.degree;
-    }
-    if (3 * hull.faceMap.size() - degreeNow != 3 * faceCount - degreeBefore) {
-        rebuild(hull, slope, centerX, centerY, offset, envelope);
-        return;
-    }
-
-    // 4.
-    for (const auto& [id, v] : remade) {
-        HullFace* face = envelopeFaceOf(v, s);
-        const auto entry = index.find(id);
-        if (entry != index.end()) {
-            releaseFace(*entry->second.face);
-            *entry->second.face = face;
-            entry->second.degree = v->incidentFaces.size();
-            continue;
-        }
-        const auto following = index.upper_bound(id);
-        const auto at = following == index.end() ? envelope.end() : following->second.face;
-        index.emplace(id, Entry{envelope.insert(at, face), v->incidentFaces.size()});
-    }
-    firstUnseenFaceId = nextFaceId;
-    faceCount = hull.faceMap.size();
+    envelope.clear();
 }

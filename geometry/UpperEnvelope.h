@@ -1,96 +1,130 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
-#include <cstdint>
 #include <list>
-#include <map>
 #include <vector>
 
 #include "geometry/ConvexHull.h"
 #include "geometry/HullFace.h"
+#include "geometry/Vertex.h"
 
 // The upper envelope of the tangent planes of the paraboloid
 // z = slope * ((x - centerX)^2 + (y - centerY)^2) + offset at the hull's vertices: one face per
 // hull vertex, in ascending vertex id, standing over that point's Voronoi cell. Appends the
-// faces to `envelope`, which the caller has emptied; appends nothing when the hull is not valid
-// or some hull face has no dual point. Each face owns its corner vertices: release the faces
-// with releaseEnvelope.
+// faces to `envelope`, which the caller has emptied; appends nothing when the hull is not valid,
+// or when it is flat and some hull face has no dual point. Each face owns its corner vertices:
+// release the faces with releaseEnvelope.
 void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
                         double offset, std::list<Geometry::HullFace*>& envelope);
+
+namespace Envelope {
+struct RecordSource;
+}
+
+// The same build, taking its corners and faces from `records` (an EnvelopeUpdater's spares).
+void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
+                        double offset, std::list<Geometry::HullFace*>& envelope,
+                        const Envelope::RecordSource& records);
 
 // Deletes every face of the list together with its corner vertices, and empties the list.
 void releaseEnvelope(std::list<Geometry::HullFace*>& envelope);
 
-// Keeps an envelope list in step with a hull between builds. The face of a hull vertex depends
-// only on its ring of incident faces (their dual points and which are upper) and on the
-// paraboloid; after an insertion only the corners of the new hull faces have a changed ring,
-// so only their faces are made again. The other faces stay as they are, which leaves the same
-// content as a whole rebuild (the corners of a remade face may start at another corner, since
-// corner order follows record addresses).
-class UpperEnvelope {
-  public:
-    UpperEnvelope() = default;
-    ~UpperEnvelope();
-    UpperEnvelope(const UpperEnvelope&) = delete;
-    UpperEnvelope& operator=(const UpperEnvelope&) = delete;
+// --- The steps of the build, shared by the whole rebuild and the in-place update -------------
 
-    // The whole rebuild, with the content of buildUpperEnvelope, after which updates may
-    // follow. The faces the list held (and their corners) are remade into the new ones or
-    // kept as spares.
-    void rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
-                 double offset, std::list<Geometry::HullFace*>& envelope);
+namespace Envelope {
 
-    // Brings `envelope`, built (or updated) by this object from the same hull object, up to
-    // date after insertions into that hull: the content equals that of a whole rebuild. Falls
-    // back to one when the paraboloid changed, the last build left the list empty, or the hull
-    // changed in a way insertions of points in convex position do not.
-    void update(const ConvexHull& hull, double slope, double centerX, double centerY, double offset,
-                std::list<Geometry::HullFace*>& envelope);
+using Plane = std::array<double, 4>;
+using Point = std::array<double, 3>;
 
-    // The list was emptied or rebuilt elsewhere, or the hull replaced: the next update
-    // rebuilds. Also gives back the working table and the spare faces of the rebuilds.
-    void forget();
-
-    // What a build needs of one hull face: whether it is upper, and its dual point, the common
-    // point of its corners' tangent planes, when there is one.
-    struct FaceDual {
-        bool upper = false;
-        bool exists = false;
-        std::array<double, 3> at{};
-    };
-
-  private:
-    struct Entry {
-        std::list<Geometry::HullFace*>::iterator face;  // this vertex's face in the list
-        std::size_t degree;                             // its incident faces at that time
-    };
-
-    bool matches(double slope, double centerX, double centerY, double offset) const;
-    void remember(const ConvexHull& hull, double slope, double centerX, double centerY,
-                  double offset);
-
-    const ConvexHull* current = nullptr;       // the hull the list matches; null: rebuild next
-    double surface[4] = {0.0, 0.0, 0.0, 0.0};  // slope, centerX, centerY, offset of that build
-    std::uint32_t firstUnseenFaceId = 0;       // hull faces from this id on are newer than the list
-    std::size_t faceCount = 0;                 // hull faces at that time
-    std::map<std::uint32_t, Entry> index;      // by hull vertex id, one entry per face of the list
-    // The duals of the hull's faces during a rebuild, in ascending face id (every face is in the
-    // rings of its three corners). Kept from one rebuild to the next: a table this large, made
-    // afresh, would make glibc merge all its small free blocks each time.
-    std::vector<std::uint32_t> dualIds;
-    std::vector<FaceDual> duals;
-
-    // The faces and corners of the list a rebuild replaces, remade into those of the new list
-    // (each taking a new id, as a new one would). What a rebuild leaves over waits for the next
-    // one; forget() and the end of this object release them.
-    std::vector<Geometry::HullFace*> spareFaces;
-    std::vector<Vertex*> spareCorners;
-
-    // forget() without giving back the table or the spares.
-    void forgetList();
-    // Moves the faces of the list and their corners to the spares; the list keeps its nodes,
-    // which now hold nothing that may be read.
-    void spareFacesOf(std::list<Geometry::HullFace*>& envelope);
-    void releaseSpares();
+// The lifting surface the tangent planes touch.
+struct Surface {
+    double slope;
+    double centerX;
+    double centerY;
+    double offset;
 };
+
+// The clip box the output window cuts the envelope to: -1 <= x <= 1, -1 <= y <= 1, z >= -2.
+constexpr double clipHalfWidth = 1.0;
+constexpr double clipFloor = -2.0;
+
+// A far point lies beyond the dual point of a lower face by this many times the distance
+// between that dual point and the one of the neighbouring upper face.
+constexpr double farPointFactor = 100.0;
+// A far point that would still lie in the clip box goes on to where its ray leaves the box
+// grown by this much on every side: a cell's two far points then also lie far enough out that
+// the segment between them passes outside the box for the usual wedges (a right angle with its
+// apex anywhere in the box needs more than 2).
+constexpr double farPointMargin = 4.0;
+
+// Strictly outside the clip box.
+bool outsideClipBox(const Point& p);
+
+// The tangent plane over the vertex's plane point (x, y): t0 X + t1 Y - Z + T3 = 0 with
+// (t0, t1) the gradient there. The height comes from x and y, not from the vertex's z.
+Plane tangentPlane(const Vertex* v, const Surface& s);
+
+// A hull face is upper when its outer side faces the point far above the plane.
+bool isUpperFace(const Geometry::HullFace* f);
+
+// What the ring walk needs of one hull face: whether it is upper, and its dual point, the
+// common point of its corners' tangent planes, when there is one. A face whose plane points are
+// collinear (a vertical face) has none.
+struct FaceDual {
+    bool upper = false;
+    bool exists = false;
+    Point at{};
+    // Gives a corner of its own: a lower face with a dual point. Every other face (upper, or
+    // vertical whatever its side) is passed over like an upper one.
+    bool lower() const { return exists && !upper; }
+};
+
+FaceDual dualOf(const Geometry::HullFace* f, const Surface& s);
+
+// The far point of the unbounded cell edge that starts at A, the dual point of the lower face
+// `lower`, and runs between the tangent planes of v and of the other corner w of the edge that
+// `lower` shares with its neighbour `beyond` in v's ring (upper, or without a dual point).
+//
+// Its direction is A - B where `beyond` has a dual point B apart from A; it is A + 100(A - B)
+// when that lies outside the clip box, and otherwise the point where the same ray leaves the
+// clip box grown by farPointMargin on every side. Where `beyond` has no dual point (a vertical
+// face), or B stands at A's place up to rounding (four cocircular points), the direction is the
+// one along the tangent line of v and w whose x, y part is perpendicular to v - w and points
+// away from the third corner of `lower`, and the far point is where that ray leaves the grown
+// box (at least farPointMargin beyond A).
+Point farPoint(const Vertex* v, const Geometry::HullFace* lower, const Point& a,
+               const Geometry::HullFace* beyond, const FaceDual& beyondDual, const Surface& s);
+
+// v's ring of incident faces, in rotational order: the faces of Vertex::orderIncidentFaces,
+// walked by the hull's neighbour links (which fall back to that search of the incident set
+// where the links do not close). The one call every ring walk goes through.
+std::vector<const Geometry::HullFace*> ringOf(const Vertex* v);
+
+// The corners of v's envelope face, in the order the ring walk appends them, given v's ring and
+// the FaceDual of each of its faces: a lower face gives its dual point, and every other face
+// gives the far point towards each lower neighbour.
+std::vector<Point> ringCorners(const Vertex* v, const std::vector<const Geometry::HullFace*>& ring,
+                               const std::vector<FaceDual>& duals, const Surface& s);
+
+// Where a build takes its corners and faces: new records, or, given spares (records of an
+// envelope this build replaces, which only the EnvelopeUpdater that made them hands in), those
+// remade into the records new ones would be, with the ids new ones would take. Spares wait
+// poisoned for AddressSanitizer (geometry/SpareRecords.h). Remaking them instead of deleting
+// and allocating anew saves 11 % of the instructions of a relift at 1,000 points (45.1 against
+// 50.8 million) and a fifth of a whole rebuild's (10.2 against 12.8 million).
+struct RecordSource {
+    std::vector<Geometry::HullFace*>* spareFaces = nullptr;  // null: always new
+    std::vector<Vertex*>* spareCorners = nullptr;
+
+    Vertex* corner(const Point& at) const;
+    // A face with room for `count` corners and a normal array of four, not yet numbered.
+    Geometry::HullFace* face(int count) const;
+};
+
+// A new envelope face for v with new corners at `corners`, made in that order (each corner
+// takes the next vertex id, then the face the next face id), ordered clockwise seen from above,
+// with v's tangent plane as its normal.
+Geometry::HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Point>& corners,
+                                     const Surface& s, const RecordSource& records = {});
+
+}  // namespace Envelope

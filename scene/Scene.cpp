@@ -52,7 +52,7 @@ void Scene::addPoint(Vertex* vertex) {
     hull->insert(liftedVertex(*paraboloid, vertex->x(), vertex->y()),
                  triangulation->lastSplitCorners);
     // 4. The envelope follows the hull: the faces of the new point and of the horizon around it
-    //    are made again.
+    //    are made again, and every face takes the ids a whole rebuild would give it.
     envelopeUpdates.update(*hull, paraboloid->slope, paraboloid->centerX, paraboloid->centerY,
                            paraboloid->offset, envelope);
 }

@@ -6,8 +6,8 @@
 
 #include "geometry/ConvexHull.h"
 #include "geometry/DelaunayTriangulation.h"
+#include "geometry/EnvelopeUpdater.h"
 #include "geometry/HullFace.h"
-#include "geometry/UpperEnvelope.h"
 #include "scene/Paraboloid.h"
 #include "scene/PointList.h"
 #include "scene/VoronoiUpdater.h"
@@ -53,5 +53,5 @@ class Scene {
     // What the last build or update of `voronoi` and `envelope` saw, so that the next click
     // can update them.
     VoronoiUpdater voronoiUpdates;
-    UpperEnvelope envelopeUpdates;
+    EnvelopeUpdater envelopeUpdates;
 };

@@ -110,37 +110,6 @@ bool finiteVertex(const Vertex* vertex) {
     return ::testing::AssertionSuccess();
 }
 
-// Whether a hull face stands over three exactly collinear plane points. Its corners' tangent
-// planes share a direction and meet in no point, and the scene then has no envelope at all
-// until a later build succeeds. A 1-pixel window gives such points: its jitter step is 2 / 3 of
-// a view unit, so clicks land on a coarse lattice.
-bool hasFaceOverCollinearPoints(const ConvexHull& hull) {
-    for (const auto& entry : hull.faceMap) {
-        const Vertex* const* k = entry.second->vertices;
-        const double cross = (k[1]->x() - k[0]->x()) * (k[2]->y() - k[0]->y()) -
-                             (k[1]->y() - k[0]->y()) * (k[2]->x() - k[0]->x());
-        if (cross == 0.0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// checkScene, except that an empty envelope is accepted while the hull has a face over exactly
-// collinear plane points; every other structure is checked in full then.
-::testing::AssertionResult checkSceneOrSkippedEnvelope(const Scene& scene) {
-    const bool envelopeSkipped =
-        scene.hull->valid && scene.envelope.empty() && hasFaceOverCollinearPoints(*scene.hull);
-    if (!envelopeSkipped) {
-        return checkScene(scene);
-    }
-    if (auto result = TriangulationChecker::check(*scene.triangulation); !result) return result;
-    if (auto result = checkVoronoi(scene.voronoi, *scene.triangulation); !result) return result;
-    if (auto result = checkLiftedPoints(scene); !result) return result;
-    if (auto result = HullChecker::check(*scene.hull); !result) return result;
-    return checkLowerHullMatchesTriangulation(scene);
-}
-
 class HostileEvents : public AppWindows {
   protected:
     std::uint32_t time = startTime;
@@ -170,11 +139,6 @@ class HostileEvents : public AppWindows {
         EXPECT_TRUE(cameraSound(*output));
         EXPECT_TRUE(everythingFinite(*scene, points));
         EXPECT_TRUE(checkScene(*scene));
-    }
-    void expectIntactAllowingSkippedEnvelope() {
-        EXPECT_TRUE(cameraSound(*output));
-        EXPECT_TRUE(everythingFinite(*scene, points));
-        EXPECT_TRUE(checkSceneOrSkippedEnvelope(*scene));
     }
 };
 
@@ -231,7 +195,7 @@ TEST_F(HostileEvents, ClicksAroundReshapesToZeroOneAndVeryThinSizes) {
             ASSERT_LE(std::fabs(point.y), reach) << point.y;
         }
         serveRedisplays();
-        expectIntactAllowingSkippedEnvelope();
+        expectIntact();
         if (HasFailure()) {
             return;
         }

@@ -180,17 +180,32 @@ TEST_F(EnvelopeTest, InteriorPointHasOneCornerOverEachCircumcentreAroundIt) {
 }
 
 // Three exactly collinear plane points on y = 0 with every other point above them make a
-// vertical hull face whose tangent planes meet in no single point: no envelope until that face
-// is gone.
-TEST_F(EnvelopeTest, NoEnvelopeWhileAHullFaceHasCollinearPlanePoints) {
+// vertical hull face whose tangent planes meet in no single point. The envelope is built all
+// the same: the middle point's cell is the strip between the row's perpendicular bisectors,
+// closed by two far points straight below the dual points at x = -0.25 and x = 0.25, beyond
+// the clip box.
+TEST_F(EnvelopeTest, VerticalHullFaceGivesFarPointsPerpendicularToTheRow) {
     add(-0.5, 0.0);
-    add(0.0, 0.0);
+    Vertex* middle = add(0.0, 0.0);
     add(0.5, 0.0);
     add(0.25, 0.75);
     add(-0.25, 0.5);
     ASSERT_TRUE(HullChecker::check(hull));
+    ASSERT_FALSE(hull.flat);
     build();
-    EXPECT_TRUE(envelope.empty());
+    ASSERT_TRUE(EnvelopeChecker::check(hull, envelope, surface));
+    const Geometry::HullFace* face = faceOf(middle);
+    std::vector<double> farXs;
+    for (int c = 0; c < face->vertexCount; ++c) {
+        const double* p = face->vertices[c]->coords;
+        if (p[1] >= -1.0) continue;
+        farXs.push_back(p[0]);
+        EXPECT_NEAR(p[2], 1.0, 1e-12) << "on the level tangent plane at the apex";
+    }
+    std::sort(farXs.begin(), farXs.end());
+    ASSERT_EQ(farXs.size(), 2u) << "two far points below the row";
+    EXPECT_NEAR(farXs[0], -0.25, 1e-12);
+    EXPECT_NEAR(farXs[1], 0.25, 1e-12);
 
     add(0.0, -0.5);  // the three are no longer on the hull's boundary together
     build();
@@ -374,6 +389,89 @@ TEST_F(RingWalk, VertexWithoutFacesGivesAnEmptyRing) {
     Geometry::Face** ring = v->orderIncidentFaces();
     EXPECT_NE(ring, nullptr);
     delete[] ring;
+}
+
+}  // namespace
+
+namespace {
+
+// --- The far point of one cell edge ------------------------------------------------------------
+
+// The edge v-w on the x axis with the lower face's third corner p above it: the cell edge
+// leaves straight down. B at A's place (four cocircular points) gives the difference no
+// direction, and neither does a neighbour without a dual point (a vertical face): both go
+// down along the tangent line of v and w, beyond the clip box.
+class FarPointOfAnEdge : public ::testing::Test {
+  protected:
+    ~FarPointOfAnEdge() override {
+        for (Geometry::HullFace* f : {&lower, &beyond}) f->vertices = nullptr;
+        for (Vertex* v : {v0, w0, p0, q0}) delete v;
+    }
+    static Vertex* plane(double x, double y) { return new Vertex(new double[3]{x, y, 0.0}, 3); }
+    void SetUp() override {
+        lower.vertices = lowerCorners;
+        lower.vertexCount = 3;
+        beyond.vertices = beyondCorners;
+        beyond.vertexCount = 3;
+    }
+
+    const Envelope::Surface surface{1.0, 0.1, -0.2, 1.0};
+    Vertex* v0 = plane(-0.3, -0.4);
+    Vertex* w0 = plane(0.5, -0.4);
+    Vertex* p0 = plane(0.1, 0.3);
+    Vertex* q0 = plane(0.2, 0.6);
+    Vertex* lowerCorners[3] = {v0, w0, p0};
+    Vertex* beyondCorners[3] = {w0, v0, q0};
+    Geometry::HullFace lower;
+    Geometry::HullFace beyond;
+
+    // On both tangent planes, straight below a (x kept), outside the clip box.
+    void expectDownwardFromA(const Envelope::Point& a, const Envelope::Point& f) const {
+        EXPECT_TRUE(Envelope::outsideClipBox(f));
+        EXPECT_DOUBLE_EQ(f[0], a[0]);
+        EXPECT_LT(f[1], a[1]);
+        for (const Vertex* end : {v0, w0}) {
+            const Envelope::Plane t = Envelope::tangentPlane(end, surface);
+            EXPECT_NEAR(t[0] * f[0] + t[1] * f[1] - f[2] + t[3], 0.0,
+                        1e-12 * (1.0 + std::fabs(f[2])));
+        }
+    }
+    // A on the tangent line of v and w, over the bisector x = 0.1 of v-w.
+    Envelope::Point dualOnTheLine(double y) const {
+        const Envelope::Plane t = Envelope::tangentPlane(v0, surface);
+        return {0.1, y, t[0] * 0.1 + t[1] * y + t[3]};
+    }
+};
+
+TEST_F(FarPointOfAnEdge, SecondDualAtThePlaceOfTheFirstGivesThePerpendicular) {
+    const Envelope::Point a = dualOnTheLine(0.05);
+    Envelope::FaceDual b;
+    b.upper = true;
+    b.exists = true;
+    b.at = a;
+    expectDownwardFromA(a, Envelope::farPoint(v0, &lower, a, &beyond, b, surface));
+}
+
+TEST_F(FarPointOfAnEdge, NeighbourWithoutADualPointGivesThePerpendicular) {
+    const Envelope::Point a = dualOnTheLine(-2.5);  // already below the box: still moves on
+    Envelope::FaceDual none;
+    const Envelope::Point f = Envelope::farPoint(v0, &lower, a, &beyond, none, surface);
+    expectDownwardFromA(a, f);
+    const double reach = std::hypot(f[0] - a[0], f[1] - a[1], f[2] - a[2]);
+    EXPECT_GE(reach, Envelope::farPointMargin * (1.0 - 1e-12)) << "at least the margin beyond A";
+}
+
+TEST_F(FarPointOfAnEdge, SecondDualApartKeepsItsRayAndFactorWhereThatIsOutside) {
+    const Envelope::Point a = dualOnTheLine(0.05);
+    Envelope::FaceDual b;
+    b.upper = true;
+    b.exists = true;
+    // 0.1 above A: 100 times beyond lies 10 units below, outside; 0.001 above: inside.
+    b.at = dualOnTheLine(0.15);
+    const Envelope::Point far = Envelope::farPoint(v0, &lower, a, &beyond, b, surface);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(far[k], a[k] + (a[k] - b.at[k]) * 100.0);
+    b.at = dualOnTheLine(0.051);
+    expectDownwardFromA(a, Envelope::farPoint(v0, &lower, a, &beyond, b, surface));
 }
 
 }  // namespace

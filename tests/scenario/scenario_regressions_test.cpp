@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/Face.h"
+#include "geometry/HullFace.h"
 #include "geometry/Vertex.h"
 #include "scene/Scene.h"
 #include "tests/geometry/AddressOrderedVertices.h"
@@ -73,10 +74,46 @@ TEST(ScenarioRegression, CoincidingEnvelopeCornersFoldedTheFaceForSomeAddressOrd
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
+// The same along a jittered lattice column: the dual points of two thin triangles on one circle
+// some hundred units wide came out 1e-11 apart, relative, beyond what the corner order took for
+// one place, and for some address orders one of them went into a wrong gap. The corners are
+// those of that face, the pair (3, 4) far out to the left.
+TEST(ScenarioRegression, CoincidingFarCornersOfThinTrianglesFoldedTheFace) {
+    const std::vector<std::array<double, 3>> corners = {
+        {-0.76000000000000345, 0.45833333333332593, 22.394222222222222},
+        {-0.76166223416729262, 0.14417107571365306, 20.098495099578706},
+        {-0.76250443262410306, 0.1433333333333309, 20.101537375886387},
+        {-179.05166666668836, 0.1433333333334802, 1970.3472533335744},
+        {-179.05166666690573, 0.14333333333334483, 1970.3472533359497},
+        {-60.296666666605027, 0.45833333333257209, 673.64597333265078}};
+    const std::vector<int> expectedCycle = {0, 1, 2, 3, 4, 5};  // clockwise seen from above
+    constexpr double farAbove[3] = {0.0, 0.0, 1e9};
+    std::vector<int> order = {0, 1, 2, 3, 4, 5};
+    do {
+        SCOPED_TRACE(testing::Message() << "address order " << order[0] << order[1] << order[2]
+                                        << order[3] << order[4] << order[5]);
+        std::vector<std::array<double, 3>> placed;
+        for (int index : order) placed.push_back(corners[index]);
+        AddressOrderedVertices vertices(placed, 3);
+        Vertex** cycle = Geometry::orderCyclically(vertices.asSet(), farAbove, false);
+        std::vector<int> found;
+        for (int i = 0; i < 6; ++i) found.push_back(order[vertices.indexOf(cycle[i])]);
+        delete[] cycle;
+        for (int& index : found) index = index == 4 ? 3 : index;
+        std::vector<int> expected = expectedCycle;
+        for (int& index : expected) index = index == 4 ? 3 : index;
+        const auto start = std::find(found.begin(), found.end(), expected[0]);
+        std::rotate(found.begin(), start, found.end());
+        ASSERT_EQ(found, expected);
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
 // Three clicks in one pixel row with equal jitter lie exactly on one line, so the hull has a
 // vertical face whose tangent planes meet in no point. The weight of their meeting point came out
 // as rounding noise instead of 0, and the envelope got a corner some 1e16 units away, in a
-// direction set by that noise. A row at several heights and spacings, with points above it.
+// direction set by that noise. The face has no dual point; the envelope is built around it, its
+// far points beside the face leaving the row perpendicularly (the checker holds each to its
+// ray). A row at several heights and spacings, with points above it.
 struct CollinearRowCase {
     double y;
     double spacing;
@@ -93,11 +130,19 @@ TEST_P(ExactlyCollinearClicks, RoundingNoiseGaveTheEnvelopeACornerFarOffInARando
     placePoint(points, scene, 0.05, row.y + 0.6);
     placePoint(points, scene, -0.3, row.y + 0.3);
     // The row is the lower edge of the point set, so its lifts span a vertical hull face.
-    EXPECT_TRUE(scene.envelope.empty()) << scene.envelope.size() << " envelope faces";
+    EXPECT_EQ(scene.envelope.size(), 5u);
     EXPECT_TRUE(checkScene(scene));
-    // A point below the row puts it inside the point set: the envelope comes back.
+    // Every corner stays within reach: the dual points lie near the points, the far points just
+    // beyond the clip box.
+    for (const Geometry::HullFace* face : scene.envelope) {
+        for (int c = 0; c < face->vertexCount; ++c) {
+            EXPECT_LT(std::fabs(face->vertices[c]->x()), 100.0);
+            EXPECT_LT(std::fabs(face->vertices[c]->y()), 100.0);
+        }
+    }
+    // A point below the row puts it inside the point set.
     placePoint(points, scene, 0.12, row.y - 0.2);
-    EXPECT_FALSE(scene.envelope.empty());
+    EXPECT_EQ(scene.envelope.size(), 6u);
     EXPECT_TRUE(checkScene(scene));
 }
 

@@ -1,8 +1,10 @@
 #include "tests/support/EnvelopeChecker.h"
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "geometry/Vertex.h"
@@ -12,11 +14,36 @@ namespace {
 // Slack of the geometric comparisons, relative to the size of the numbers compared.
 constexpr double relativeTolerance = 1e-7;
 
-// Two envelope corners this close, relative to their coordinates, stand for one dual point.
-constexpr double coincidenceTolerance = 1e-12;
+// Two envelope corners this close, relative to their coordinates, stand for one dual point
+// (computed from two faces, thin ones among them).
+constexpr double coincidenceTolerance = 1e-9;
 
 // A hull face is upper when its outer side faces a point this high above the plane.
 constexpr double farAboveHeight = 1e9;
+
+// The box the output window clips the envelope to.
+constexpr double clipHalfWidth = 1.0;
+constexpr double clipFloor = -2.0;
+
+// A far point beside an upper face lies this many times the distance between the two dual
+// points beyond the lower face's one.
+constexpr double farPointFactor = 100.0;
+
+// Below this relative size twice the area of a face's plane points is rounding: the points are
+// collinear and the face vertical, without a dual point. Up to the second the face may have
+// one or not (a thin real triangle far from the apex); the envelope then tells which.
+constexpr long double collinearRelative = 1e-13L;
+constexpr long double solidRelative = 1e-9L;
+
+// Dual points of a lower and an upper face this close, relative to their size, are one point
+// (cocircular plane points): their difference gives the far point no direction.
+constexpr double sameDualRelative = 1e-9;
+
+// Slack on a direction: the angle a far point's ray may be off the perpendicular of its edge.
+// Where it comes from two dual points, their rounding, relative to the coordinates, over the
+// distance between them, comes on top.
+constexpr double directionTolerance = 1e-6;
+constexpr double dualRounding = 1e-13;
 
 bool isUpper(const Geometry::HullFace* f) {
     const Vertex* k0 = f->vertices[0];
@@ -25,11 +52,127 @@ bool isUpper(const Geometry::HullFace* f) {
            0.0;
 }
 
+enum class Collinearity { No, Maybe, Yes };
+
+Collinearity collinearity(const Geometry::Face* f) {
+    const double* a = f->vertices[0]->coords;
+    const double* b = f->vertices[1]->coords;
+    const double* c = f->vertices[2]->coords;
+    const long double ux = static_cast<long double>(b[0]) - a[0];
+    const long double uy = static_cast<long double>(b[1]) - a[1];
+    const long double wx = static_cast<long double>(c[0]) - a[0];
+    const long double wy = static_cast<long double>(c[1]) - a[1];
+    const long double area2 = std::fabs(ux * wy - uy * wx);
+    const long double size = std::fabs(ux * wy) + std::fabs(uy * wx);
+    if (area2 <= collinearRelative * size) return Collinearity::Yes;
+    if (area2 <= solidRelative * size) return Collinearity::Maybe;
+    return Collinearity::No;
+}
+
 bool hasCorner(const Geometry::Face* f, const Vertex* v) {
     for (int c = 0; c < f->vertexCount; ++c) {
         if (f->vertices[c] == v) return true;
     }
     return false;
+}
+
+bool outsideClipBox(const double* p) {
+    return p[0] < -clipHalfWidth || p[0] > clipHalfWidth || p[1] < -clipHalfWidth ||
+           p[1] > clipHalfWidth || p[2] < clipFloor;
+}
+
+// The tangent plane (t0, t1, -1, t3) over the plane point (x, y).
+std::array<double, 4> tangentPlane(double x, double y, const EnvelopeSurface& surface) {
+    const double a = surface.slope;
+    const double t0 = 2.0 * a * (x - surface.centerX);
+    const double t1 = 2.0 * a * (y - surface.centerY);
+    const double h = a * ((x - surface.centerX) * (x - surface.centerX) +
+                          (y - surface.centerY) * (y - surface.centerY)) +
+                     surface.offset;
+    return {t0, t1, -1.0, h - x * t0 - y * t1};
+}
+
+bool onPlane(const std::array<double, 4>& plane, const double* p) {
+    const double residual = plane[0] * p[0] + plane[1] * p[1] - p[2] + plane[3];
+    const double size = std::fabs(plane[0] * p[0]) + std::fabs(plane[1] * p[1]) + std::fabs(p[2]) +
+                        std::fabs(plane[3]);
+    return std::fabs(residual) <= relativeTolerance * (1.0 + size);
+}
+
+// One edge v-w between a lower face and a face passed over (upper or vertical).
+struct CellEdge {
+    const Vertex* w;
+    const Geometry::Face* lower;
+    const Geometry::Face* beyond;
+    bool beyondIsVertical;
+};
+
+// Why far point f does not belong to the cell edge e of v, whose lower face's corner is at a;
+// empty when it does.
+std::string farPointFault(const Vertex* v, const CellEdge& e, const double* a, const double* f,
+                          const EnvelopeSurface& surface) {
+    if (!outsideClipBox(f)) return "lies inside the clip box";
+    if (!onPlane(tangentPlane(e.w->coords[0], e.w->coords[1], surface), f)) {
+        return "is off the tangent plane of the edge's other end";
+    }
+    const Vertex* p = nullptr;
+    for (int c = 0; c < e.lower->vertexCount; ++c) {
+        if (e.lower->vertices[c] != v && e.lower->vertices[c] != e.w) p = e.lower->vertices[c];
+    }
+    const double ex = e.w->coords[0] - v->coords[0];
+    const double ey = e.w->coords[1] - v->coords[1];
+    const double dx = f[0] - a[0];
+    const double dy = f[1] - a[1];
+    const double edgeLength = std::hypot(ex, ey);
+    const double reach = std::hypot(dx, dy);
+    if (!(reach > 0.0)) return "stands at the dual point";
+    double tolerance = directionTolerance;
+    double b[3] = {0.0, 0.0, 0.0};
+    bool apart = false;
+    if (!e.beyondIsVertical) {
+        const double* q0 = e.beyond->vertices[0]->coords;
+        const double* q1 = e.beyond->vertices[1]->coords;
+        const double* q2 = e.beyond->vertices[2]->coords;
+        EnvelopeChecker::circumcentre(q0[0], q0[1], q1[0], q1[1], q2[0], q2[1], b[0], b[1]);
+        const auto plane = tangentPlane(v->coords[0], v->coords[1], surface);
+        b[2] = plane[0] * b[0] + plane[1] * b[1] + plane[3];
+        const double size = 1.0 + std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(a[2]);
+        const double gap = std::hypot(a[0] - b[0], a[1] - b[1]);
+        apart = gap > sameDualRelative * size;
+        if (apart) tolerance += dualRounding * size / gap;
+    }
+    if (std::fabs(dx * ex + dy * ey) > tolerance * reach * edgeLength) {
+        return "does not leave perpendicular to the edge";
+    }
+    if (p && dx * (p->coords[0] - v->coords[0]) + dy * (p->coords[1] - v->coords[1]) >
+                 tolerance * reach *
+                     std::hypot(p->coords[0] - v->coords[0], p->coords[1] - v->coords[1])) {
+        return "points towards the lower face's third corner";
+    }
+    if (apart) {
+        const double extended[3] = {a[0] + (a[0] - b[0]) * farPointFactor,
+                                    a[1] + (a[1] - b[1]) * farPointFactor,
+                                    a[2] + (a[2] - b[2]) * farPointFactor};
+        // B is computed here from another formula than the builder's; its difference is
+        // magnified 100 times.
+        const double size = 1.0 + std::fabs(extended[0]) + std::fabs(extended[1]) +
+                            std::fabs(extended[2]) +
+                            farPointFactor * (std::fabs(b[0]) + std::fabs(b[1]) + std::fabs(b[2]));
+        // Clearly outside: by more than the slack of the comparison.
+        const double clear = relativeTolerance * size;
+        const bool outside = extended[0] < -clipHalfWidth - clear ||
+                             extended[0] > clipHalfWidth + clear ||
+                             extended[1] < -clipHalfWidth - clear ||
+                             extended[1] > clipHalfWidth + clear || extended[2] < clipFloor - clear;
+        if (outside) {
+            for (int k = 0; k < 3; ++k) {
+                if (std::fabs(f[k] - extended[k]) > relativeTolerance * size) {
+                    return "is not A + 100(A - B) though that lies outside the clip box";
+                }
+            }
+        }
+    }
+    return "";
 }
 
 }  // namespace
@@ -87,12 +230,23 @@ void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, d
             }
         }
 
-        // One corner over the circumcentre of each lower face; a far point for each edge at v
-        // between a lower and an upper face.
+        // One corner over the circumcentre of each lower face, a vertical face passed over.
         std::vector<bool> used(corners.size(), false);
+        std::map<const Geometry::Face*, std::size_t> cornerOfLower;
+        std::set<const Geometry::Face*> vertical;
         for (const Geometry::Face* incident : v->incidentFaces) {
             const auto* f = static_cast<const Geometry::HullFace*>(incident);
-            if (isUpper(f)) continue;
+            const Collinearity line = collinearity(f);
+            if (line == Collinearity::Yes) {
+                vertical.insert(f);
+                continue;
+            }
+            if (isUpper(f)) {
+                // A thin upper face may have come out without a dual point: its far points are
+                // then held only to their ray.
+                if (line == Collinearity::Maybe) vertical.insert(f);
+                continue;
+            }
             double centreX = 0.0;
             double centreY = 0.0;
             const double* p0 = f->vertices[0]->coords;
@@ -106,34 +260,59 @@ void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, d
                 if (!used[c] && std::fabs(corners[c]->coords[0] - centreX) <= slack &&
                     std::fabs(corners[c]->coords[1] - centreY) <= slack) {
                     used[c] = matched = true;
+                    cornerOfLower[f] = c;
                 }
             }
-            if (!matched) {
-                return ::testing::AssertionFailure()
-                       << "vertex " << v->id << " has no envelope corner over the circumcentre ("
-                       << centreX << ", " << centreY << ") of lower face " << f->id;
+            if (matched) continue;
+            if (line == Collinearity::Maybe) {
+                vertical.insert(f);
+                continue;
             }
+            return ::testing::AssertionFailure()
+                   << "vertex " << v->id << " has no envelope corner over the circumcentre ("
+                   << centreX << ", " << centreY << ") of lower face " << f->id;
         }
-        std::size_t mixedEdges = 0;
+
+        // A far point for each edge at v between a lower face and one passed over.
         std::set<const Vertex*> neighbours;
         for (const Geometry::Face* f : v->incidentFaces) {
             for (int c = 0; c < f->vertexCount; ++c) {
                 if (f->vertices[c] != v) neighbours.insert(f->vertices[c]);
             }
         }
+        std::vector<CellEdge> cellEdges;
         for (const Vertex* w : neighbours) {
-            std::vector<bool> sides;
+            std::vector<const Geometry::Face*> sides;
             for (const Geometry::Face* f : v->incidentFaces) {
-                if (hasCorner(f, w))
-                    sides.push_back(isUpper(static_cast<const Geometry::HullFace*>(f)));
+                if (hasCorner(f, w)) sides.push_back(f);
             }
-            if (sides.size() == 2 && sides[0] != sides[1]) ++mixedEdges;
+            if (sides.size() != 2) continue;
+            const bool firstLower = cornerOfLower.count(sides[0]) > 0;
+            const bool secondLower = cornerOfLower.count(sides[1]) > 0;
+            if (firstLower == secondLower) continue;
+            const Geometry::Face* lower = firstLower ? sides[0] : sides[1];
+            const Geometry::Face* beyond = firstLower ? sides[1] : sides[0];
+            cellEdges.push_back({w, lower, beyond, vertical.count(beyond) > 0});
         }
         std::size_t farPoints = 0;
         for (bool u : used) farPoints += u ? 0 : 1;
-        if (farPoints != mixedEdges) {
+        if (farPoints != cellEdges.size()) {
             return ::testing::AssertionFailure() << "vertex " << v->id << " has " << farPoints
-                                                 << " far points, expected " << mixedEdges;
+                                                 << " far points, expected " << cellEdges.size();
+        }
+        for (const CellEdge& e : cellEdges) {
+            const double* a = corners[cornerOfLower.at(e.lower)]->coords;
+            std::string fault = "has no far point";
+            for (std::size_t c = 0; c < corners.size() && !fault.empty(); ++c) {
+                if (used[c]) continue;
+                fault = farPointFault(v, e, a, corners[c]->coords, surface);
+                if (fault.empty()) used[c] = true;
+            }
+            if (!fault.empty()) {
+                return ::testing::AssertionFailure()
+                       << "vertex " << v->id << ": the cell edge towards vertex " << e.w->id
+                       << (e.beyondIsVertical ? " beside a vertical face" : "") << " " << fault;
+            }
         }
         if (corners.size() < 3) {
             return ::testing::AssertionFailure() << "envelope face of vertex " << v->id << " has "

@@ -125,12 +125,6 @@ Upright uprightness(const Geometry::HullFace* face) {
     return Upright::No;
 }
 
-Upright mostUpright(const ConvexHull& hull) {
-    Upright most = Upright::No;
-    for (const auto& entry : hull.faceMap) most = std::max(most, uprightness(entry.second));
-    return most;
-}
-
 std::ostream& operator<<(std::ostream& out, const PlaneTriangle& t) {
     return out << "(" << t[0].first << ", " << t[0].second << ") (" << t[1].first << ", "
                << t[1].second << ") (" << t[2].first << ", " << t[2].second << ")";
@@ -421,24 +415,8 @@ std::uint32_t placePoint(PointList& points, Scene& scene, double x, double y) {
     if (auto result = HullChecker::check(*scene.hull); !result) return result;
     if (auto result = checkLowerHullMatchesTriangulation(scene); !result) return result;
     // Three placed points on one line at the boundary of the point set (clicks in one pixel row,
-    // column or diagonal with equal jitter) give a vertical hull face. Its corners' tangent
-    // planes meet in no single point, so the face has no dual point and the builder leaves the
-    // whole envelope empty until a later build succeeds: an empty envelope is then required.
-    // Faces that are collinear only within a hair of rounding may go either way.
-    switch (mostUpright(*scene.hull)) {
-        case Upright::Yes:
-            if (!scene.envelope.empty()) {
-                return ::testing::AssertionFailure()
-                       << "a hull face stands vertical, yet the envelope holds "
-                       << scene.envelope.size() << " faces";
-            }
-            return ::testing::AssertionSuccess();
-        case Upright::Maybe:
-            if (scene.envelope.empty()) return ::testing::AssertionSuccess();
-            break;
-        case Upright::No:
-            break;
-    }
+    // column or diagonal with equal jitter) give a vertical hull face without a dual point; the
+    // envelope exists all the same, and the envelope checker knows how its far points run.
     const EnvelopeSurface surface{scene.paraboloid->slope, scene.paraboloid->centerX,
                                   scene.paraboloid->centerY, scene.paraboloid->offset};
     if (auto result = EnvelopeChecker::check(*scene.hull, scene.envelope, surface); !result) {
