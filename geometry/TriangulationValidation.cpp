@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/Numeric.h"
+#include "geometry/ViolationReport.h"
 
 using Geometry::DelaunayFace;
 using Geometry::Face;
@@ -76,21 +77,7 @@ std::string vertexName(const Vertex* v) {
     return out.str();
 }
 
-// Streams a line and appends it to the list when complete.
-class Report {
-  public:
-    explicit Report(std::vector<std::string>& list) : list_(list) {}
-    ~Report() { list_.push_back(out_.str()); }
-    template <typename T>
-    Report& operator<<(const T& value) {
-        out_ << value;
-        return *this;
-    }
-
-  private:
-    std::vector<std::string>& list_;
-    std::ostringstream out_;
-};
+using Report = ViolationReport;
 
 void checkOuterFace(const DelaunayTriangulation& t, std::vector<std::string>& found) {
     const DelaunayFace* outer = t.outerFace;

@@ -10,6 +10,7 @@
 
 #include "geometry/DelaunayFace.h"
 #include "geometry/Vertex.h"
+#include "geometry/ViolationReport.h"
 
 namespace {
 
@@ -28,21 +29,7 @@ EdgeKey edgeOpposite(const Geometry::DelaunayFace* face, int i) {
     return edgeKey(face->vertices[(i + 1) % 3], face->vertices[(i + 2) % 3]);
 }
 
-// Streams a line and appends it to the list when complete.
-class Report {
-  public:
-    explicit Report(std::vector<std::string>& list) : list_(list) {}
-    ~Report() { list_.push_back(out_.str()); }
-    template <typename T>
-    Report& operator<<(const T& value) {
-        out_ << value;
-        return *this;
-    }
-
-  private:
-    std::vector<std::string>& list_;
-    std::ostringstream out_;
-};
+using Report = ViolationReport;
 
 bool hasNeighbor(const VoronoiVertex* record, const VoronoiVertex* neighbor) {
     for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
