@@ -165,6 +165,38 @@ void horizonByIncidentSets(const std::vector<HullFace*>& visible, const VisibleR
     }
 }
 
+// The corners of `faces`, in ascending address and each once, into `corners`.
+void collectCorners(const std::vector<HullFace*>& faces, std::vector<Vertex*>& corners) {
+    corners.clear();
+    for (const HullFace* f : faces)
+        corners.insert(corners.end(), f->vertices, f->vertices + f->vertexCount);
+    std::sort(corners.begin(), corners.end(), std::less<Vertex*>());
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+}
+
+// True when the horizon edges, `found` in order of discovery and `edges` as sortHorizon leaves
+// them, form one simple cycle: no vertex starts two edges, and the walk from any edge runs
+// through all of them back to its start. Only then does the fan over them close the surface.
+bool isOneCycle(const HorizonEdges& found, const HorizonEdges& edges) {
+    if (edges.size() < 3 || found.size() != edges.size()) return false;
+    const Vertex* start = edges.front().from;
+    const Vertex* at = start;
+    for (std::size_t step = 1; step <= edges.size(); ++step) {
+        const HorizonEdge* edge = edgeFrom(edges, at);
+        if (!edge) return false;
+        at = edge->to;
+        if (at == start) return step == edges.size();
+    }
+    return false;
+}
+
+// True when the faces f and g have two corners in common.
+bool sharesEdge(const HullFace* f, const HullFace* g) {
+    int common = 0;
+    for (int c = 0; c < 3; ++c) common += hasCorner(g, f->vertices[c]) ? 1 : 0;
+    return common >= 2;
+}
+
 // A fan face must run a -> b -> p: it replaces a visible face along the horizon edge a -> b.
 // Seen from a centroid within the tolerance of its plane (a thin hull), the face ordering has no
 // definite answer and may have turned the corners the other way; they are then put back in the
@@ -384,40 +416,36 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
     // 2. Their corners, in ascending address and each once (the order a set of them has): for
     //    points in convex position exactly the horizon vertices.
     std::vector<Vertex*>& corners = cornerScratch;
-    corners.clear();
-    for (HullFace* f : visible)
-        corners.insert(corners.end(), f->vertices, f->vertices + f->vertexCount);
-    std::sort(corners.begin(), corners.end(), std::less<Vertex*>());
-    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    collectCorners(visible, corners);
 
-    // 3. The horizon, counterclockwise seen from p. The ordering decides by orientations seen
-    // from p; where horizon vertices line up as seen from p (p in the plane of a hidden face
-    // beside the horizon) it may misplace one. Its cycle is kept only when it runs along the
-    // horizon edges themselves (the edges from visible faces to the faces across them that are
-    // not); otherwise those edges give the cycle.
+    // 3. The horizon edges (from visible faces to the faces across them that are not), sorted
+    //    by start.
+    HorizonEdges& horizonEdges = horizonEdgeScratch;
+    horizonEdgesOf(visible, horizonEdges);
+
+    // 4. Horizon edges that do not form one cycle would leave the fan open: a fold that
+    //    rounding left split the region, and the faces that mend it join it (see closeRegion).
+    if (!visible.empty() && !isOneCycle(foundEdgeScratch, horizonEdges))
+        closeRegion(p, visible, corners, horizonEdges);
+
+    // 5. The horizon cycle, counterclockwise seen from p. The ordering decides by orientations
+    // seen from p; where horizon vertices line up as seen from p (p in the plane of a hidden
+    // face beside the horizon) it may misplace one. Its cycle is kept only when it runs along
+    // the horizon edges themselves; otherwise those edges give the cycle.
     std::vector<Vertex*>& horizon = horizonScratch;
     horizon.resize(corners.size());
     Geometry::orderCyclically(corners.data(), static_cast<int>(corners.size()), p->coords, true,
                               horizon.data());
-    // A closed surface over k vertices has 2k - 4 faces, each edge in two of them, and the
-    // links name the one face across each edge (p is in vertexMap already, not yet on a face).
-    if (faceMap.size() + 6 == 2 * vertexMap.size()) {
-        region.horizonOf(visible, foundEdgeScratch);
-    } else {
-        horizonByIncidentSets(visible, region, foundEdgeScratch);
-    }
-    HorizonEdges& horizonEdges = horizonEdgeScratch;
-    sortHorizon(foundEdgeScratch, orderScratch, horizonEdges);
     if (!followsEdges(horizon.data(), static_cast<int>(horizon.size()), horizonEdges)) {
         walk(horizonEdges, horizon);
     }
     const int n = static_cast<int>(horizon.size());
 
-    // 4. The centroid with p already counted: inside the hull that p joins.
+    // 6. The centroid with p already counted: inside the hull that p joins.
     double g[3];
     centroidInto(g);
 
-    // 5. The fan, closing from h[n-1] back to h[0]; nothing when p sees no face.
+    // 7. The fan, closing from h[n-1] back to h[0]; nothing when p sees no face.
     fanScratch.clear();
     for (int i = 1; i <= n; ++i) {
         Vertex* a = horizon[i - 1];
@@ -449,7 +477,7 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
         linkAcross(fanScratch[i], fanScratch[(i + 1) % n], b, p);
     }
 
-    // 6. The visible faces leave only now; nothing refers to them afterwards.
+    // 8. The visible faces leave only now; nothing refers to them afterwards.
     removedScratch.clear();
     for (HullFace* f : visible) {
         removedScratch.push_back(f->id);
@@ -504,4 +532,88 @@ void ConvexHull::rebuildAroundNewApex(Vertex* p) {
 
     // 3. Every vertex is back: the running sums start again from a full pass.
     resumVertices();
+}
+
+void ConvexHull::horizonEdgesOf(const std::vector<HullFace*>& visible, HorizonEdges& edges) {
+    // A closed surface over k vertices has 2k - 4 faces, each edge in two of them, and the
+    // links name the one face across each edge (p is in vertexMap already, not yet on a face).
+    if (faceMap.size() + 6 == 2 * vertexMap.size()) {
+        region.horizonOf(visible, foundEdgeScratch);
+    } else {
+        horizonByIncidentSets(visible, region, foundEdgeScratch);
+    }
+    sortHorizon(foundEdgeScratch, orderScratch, edges);
+}
+
+void ConvexHull::closeRegion(const Vertex* p, std::vector<HullFace*>& visible,
+                             std::vector<Vertex*>& corners, HorizonEdges& edges) {
+    // Why the region can fall apart. A point that lay in front of a face by less than the
+    // visibility margin left that face standing, and its own fan folds against it by up to the
+    // margin; lifts that are coplanar up to the rounding of their heights (a ring of cocircular
+    // points with the apex far out) leave many such folds side by side. A later point may then
+    // see faces on both sides of a fold but not the fold's faces between them: the faces it
+    // sees touch at a vertex only, or enclose faces it does not see, and a fan over those
+    // horizon edges would not close the surface.
+    // The invariant kept: the region that is replaced is a disk bounded by one cycle through
+    // all its corners (so the fan closes the surface and keeps every vertex on it), it holds
+    // every face p lies in front of by more than the wider near margin (passingUnits), and p
+    // lies in front of the plane of every face it holds.
+    // 1. Mend the fold: take in, ring by ring across the horizon, the faces whose plane p lies
+    //    above by less than the margin (a positive height), until the region is such a disk.
+    //    No face p lies behind is removed.
+    const std::vector<HullFace*> seen = visible;
+    std::vector<HullFace*> fold;
+    for (;;) {
+        fold.clear();
+        for (const HorizonEdge& edge : foundEdgeScratch) {
+            HullFace* beyond = edge.beyond;
+            if (!beyond || region.inRegion(beyond) ||
+                std::find(fold.begin(), fold.end(), beyond) != fold.end())
+                continue;
+            if (heightOver(beyond, p) > 0.0 && sideOf(beyond, p) == Side::nearPlane)
+                fold.push_back(beyond);
+        }
+        if (fold.empty()) break;
+        visible.insert(visible.end(), fold.begin(), fold.end());
+        std::sort(visible.begin(), visible.end(),
+                  [](const HullFace* left, const HullFace* right) { return left->id < right->id; });
+        region.adopt(visible);
+        collectCorners(visible, corners);
+        horizonEdgesOf(visible, edges);
+        if (isOneCycle(foundEdgeScratch, edges) && edges.size() == corners.size()) return;
+    }
+    // 2. Otherwise leave the far side of the fold standing: keep the piece of the region (faces
+    //    joined across edges) that holds the face p lies furthest in front of, provided p lies
+    //    within the near margin of every face of the other pieces. The fold left is then no
+    //    deeper than the margin the visible-region search already passes through.
+    visible.clear();
+    HullFace* furthest = seen.front();
+    for (HullFace* f : seen) {
+        if (heightOver(f, p) > heightOver(furthest, p)) furthest = f;
+    }
+    visible.push_back(furthest);
+    for (std::size_t at = 0; at < visible.size(); ++at) {
+        for (HullFace* f : seen) {
+            if (std::find(visible.begin(), visible.end(), f) == visible.end() &&
+                sharesEdge(f, visible[at]))
+                visible.push_back(f);
+        }
+    }
+    const bool othersNear = std::all_of(seen.begin(), seen.end(), [&](const HullFace* f) {
+        return std::find(visible.begin(), visible.end(), f) != visible.end() ||
+               heightOver(f, p) <= passingUnits * heightRoundingBound(f, p);
+    });
+    if (othersNear) {
+        std::sort(visible.begin(), visible.end(),
+                  [](const HullFace* left, const HullFace* right) { return left->id < right->id; });
+        region.adopt(visible);
+        collectCorners(visible, corners);
+        horizonEdgesOf(visible, edges);
+        if (isOneCycle(foundEdgeScratch, edges) && edges.size() == corners.size()) return;
+    }
+    // 3. Neither: the region stays as p's visibility made it.
+    visible = seen;
+    region.adopt(visible);
+    collectCorners(visible, corners);
+    horizonEdgesOf(visible, edges);
 }

@@ -87,6 +87,16 @@ class ConvexHull {
     void buildTetrahedron(Vertex* p);
     // Replaces the faces that p (already in vertexMap) sees by a fan over their horizon.
     void addToFaces(Vertex* p, Geometry::HullFace* seed);
+    // The horizon of the region `visible` (the current one of `region`): the edges in order of
+    // discovery into foundEdgeScratch, and sorted by start, one per start, into `edges`.
+    void horizonEdgesOf(const std::vector<Geometry::HullFace*>& visible,
+                        std::vector<VisibleRegion::HorizonEdge>& edges);
+    // Called when the horizon of `visible` is not one cycle, which a fold left by rounding
+    // causes: mends the region into a disk (widening it across the fold, or else keeping its
+    // main piece), with `corners` and the horizon updated to match, or leaves all three as they
+    // were when neither gives a disk.
+    void closeRegion(const Vertex* p, std::vector<Geometry::HullFace*>& visible,
+                     std::vector<Vertex*>& corners, std::vector<VisibleRegion::HorizonEdge>& edges);
     // Called while flat: builds the hull afresh from the first solid tetrahedron that p
     // closes, or only keeps p when it lies in the plane too.
     void rebuildAroundNewApex(Vertex* p);

@@ -251,8 +251,7 @@ struct FamilyCase {
     unsigned seed;
     std::vector<PlanePoint> points;
     bool midpoints;  // add edge midpoints while clicking
-    // The session also takes the apex hundreds of units out. Not for exact rings: see
-    // ConvexHullRebuild below.
+    // The session also takes the apex hundreds of units out.
     bool apexFarOut = true;
     // Every insertion into a solid hull finds a seed (no flat phase): the scan may run only
     // for the first faces.
@@ -289,8 +288,8 @@ std::vector<FamilyCase> familyCases() {
         std::shuffle(shuffledPoints.begin(), shuffledPoints.end(), random);
         cases.push_back({"Lattice9Shuffled", 7u, shuffledPoints, false});
     }
-    cases.push_back({"Rings12", 0u, ringFamily(12), false, false});
-    cases.push_back({"Rings20", 0u, ringFamily(20), false, false});
+    cases.push_back({"Rings12", 0u, ringFamily(12), false});
+    cases.push_back({"Rings20", 0u, ringFamily(20), false});
     for (unsigned seed : {31u, 32u}) {
         std::mt19937 random(seed);
         cases.push_back({"ViewEdges" + std::to_string(seed), seed, viewEdgeFamily(random), false});
@@ -483,23 +482,67 @@ TEST(HullNeighborLinks, CheckerAndRingWalkNoticeABrokenLink) {
     EXPECT_EQ(neighborLinkFault(hull), "");
 }
 
-// Found while writing the search: with the apex far out, a whole ring of cocircular points (a
-// flat hull) and then its centre leave a hull with too many faces. The fault lies in the rebuild
-// around the first point off the plane, which scans; the search is not involved. Kept disabled
-// until the rebuild is fixed.
-TEST(ConvexHullRebuild, DISABLED_RingThenItsCentreWithTheApexFarOutCloseTheHull) {
+// Rings of exactly cocircular points lift to a flat hull, and a point inside the ring then
+// rebuilds it. With the apex far out the ring's lifts are coplanar only up to the rounding of
+// their heights, so every ring point lies within a few visibility margins of the top faces
+// built so far: the faces a ring point sees could fall apart into pieces that touch at a vertex,
+// and the fan over them left edges in one face or three. Each case inserts the ring (in either
+// order) and then its centre or a point near it, checking the hull after every insertion that
+// leaves it solid.
+struct RingCase {
+    const char* name;
+    int ringPoints;
+    double radius;
+    double apexX, apexY;
+    bool descending;  // the ring inserted k = n - 1 down to 0, otherwise 0 up to n - 1
+    double insideX, insideY;
+};
+
+void PrintTo(const RingCase& c, std::ostream* os) { *os << c.name; }
+
+const RingCase ringCases[] = {
+    {"Ring20Radius09ThenCentre", 20, 0.9, 300.0, -250.0, true, 0.0, 0.0},
+    {"Ring12Radius05ThenCentre", 12, 0.5, 300.0, -250.0, true, 0.0, 0.0},
+    {"Ring16Radius099Ascending", 16, 0.99, 300.0, -250.0, false, 0.1, -0.05},
+    {"Ring24Radius05ThenNearCentre", 24, 0.5, 300.0, -250.0, true, 0.1, -0.05},
+    {"Ring8Radius099ThenCentre", 8, 0.99, 300.0, -250.0, true, 0.0, 0.0},
+    {"Ring20Radius03ApexWest", 20, 0.3, -400.0, 120.0, false, 0.0, 0.0},
+    {"Ring32Radius09ApexSouth", 32, 0.9, 0.0, -600.0, true, 0.1, -0.05},
+    {"Ring24Radius099ApexFarCorner", 24, 0.99, 1000.0, 1000.0, false, 0.0, 0.0},
+    {"Ring40Radius05ApexFarCorner", 40, 0.5, 1000.0, 1000.0, true, 0.1, -0.05},
+    // The apex near the square: the lifts lie in their plane to well within the margin.
+    {"Ring20Radius09ApexNear", 20, 0.9, 2.5, -0.75, true, 0.0, 0.0},
+};
+
+class ConvexHullRebuild : public ::testing::TestWithParam<RingCase> {};
+
+TEST_P(ConvexHullRebuild, RingThenAPointInsideCloseTheHull) {
+    const RingCase& c = GetParam();
     Paraboloid paraboloid;
-    paraboloid.moveCenter(300.0, -250.0);
+    paraboloid.moveCenter(c.apexX, c.apexY);
     ConvexHull hull;
     const double pi = std::acos(-1.0);
-    constexpr int ringPoints = 20;
-    for (int k = ringPoints - 1; k >= 0; --k) {
-        const double angle = 2.0 * pi * k / ringPoints;
-        hull.insert(liftedVertex(paraboloid, {0.9 * std::cos(angle), 0.9 * std::sin(angle)}));
+    for (int i = 0; i < c.ringPoints; ++i) {
+        const int k = c.descending ? c.ringPoints - 1 - i : i;
+        const double angle = 2.0 * pi * k / c.ringPoints;
+        hull.insert(
+            liftedVertex(paraboloid, {c.radius * std::cos(angle), c.radius * std::sin(angle)}));
+        if (hull.valid && !hull.flat) {
+            ASSERT_TRUE(HullChecker::check(hull)) << "after ring point " << i;
+        }
     }
     ASSERT_TRUE(hull.flat);
-    hull.insert(liftedVertex(paraboloid, {0.0, 0.0}));
+    hull.insert(liftedVertex(paraboloid, {c.insideX, c.insideY}));
+    ASSERT_FALSE(hull.flat);
     EXPECT_TRUE(HullChecker::check(hull));
+    EXPECT_EQ(hull.faceMap.size(), 2u * hull.vertexMap.size() - 4u);
+    EXPECT_EQ(neighborLinkFault(hull), "");
+    EXPECT_TRUE(ringsByLinks(hull));
 }
+
+INSTANTIATE_TEST_SUITE_P(Rings, ConvexHullRebuild, ::testing::ValuesIn(ringCases),
+                         [](const ::testing::TestParamInfo<RingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -3,11 +3,16 @@
 // search (the hull's audit counts it and compares each search with the scan).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ostream>
 #include <random>
+#include <string>
 
 #include "geometry/ConvexHull.h"
 #include "scene/PointList.h"
 #include "scene/Scene.h"
+#include "tests/support/ClickFamilies.h"
+#include "tests/support/HullChecker.h"
 #include "tests/support/SceneChecks.h"
 
 namespace {
@@ -37,5 +42,58 @@ TEST(SceneHullSearch, ClicksAndReliftsSearchFromTheirSeeds) {
     EXPECT_TRUE(checkScene(scene));
     ConvexHull::audit = nullptr;
 }
+
+// Regular polygons on pixel circles, clicked where the pixels are (a click whose jitter is 0 in
+// both coordinates lands there), with the apex far out: corners that round symmetrically lie on
+// one circle, and their lifts are coplanar only up to the rounding of their heights. The hull
+// must stay closed and convex after every click and after a relift.
+struct FarApex {
+    const char* name;
+    double x, y;
+};
+
+void PrintTo(const FarApex& apex, std::ostream* os) { *os << apex.name; }
+
+class PolygonClicksWithTheApexFarOut : public ::testing::TestWithParam<FarApex> {};
+
+TEST_P(PolygonClicksWithTheApexFarOut, KeepTheHullClosed) {
+    const ClickFamilies::ClickFamily& polygons = ClickFamilies::clickFamilies[4];
+    constexpr double nearbyClick = 0.05;  // the input window drops a click this near a point
+    for (int sequence = 0; sequence < polygons.sequences; ++sequence) {
+        const unsigned seed = 7919u * static_cast<unsigned>(sequence + 1);
+        SCOPED_TRACE(::testing::Message() << "sequence " << sequence << ", seed " << seed);
+        std::mt19937 generator(seed);
+        PointList points;
+        Scene scene(points);
+        scene.paraboloid->moveCenter(GetParam().x, GetParam().y);
+        scene.relift();
+        for (const ClickFamilies::Pixel& pixel : polygons.build(sequence, generator)) {
+            const double x = 2.0 * pixel.first / ClickFamilies::windowPixels - 1.0;
+            const double y = 1.0 - 2.0 * pixel.second / ClickFamilies::windowPixels;
+            bool near = false;
+            for (const InputPoint& p : points)
+                near =
+                    near || (std::fabs(p.x - x) < nearbyClick && std::fabs(p.y - y) < nearbyClick);
+            if (near) continue;
+            placePoint(points, scene, x, y);
+            if (scene.hull->valid && !scene.hull->flat) {
+                ASSERT_TRUE(HullChecker::check(*scene.hull))
+                    << "after " << points.size() << " clicks";
+            }
+        }
+        scene.relift();
+        if (scene.hull->valid && !scene.hull->flat) {
+            ASSERT_TRUE(HullChecker::check(*scene.hull)) << "after the relift";
+        }
+    }
+}
+
+const FarApex farApexes[] = {
+    {"EastSouth", 300.0, -250.0}, {"West", -400.0, 120.0}, {"FarCorner", 1000.0, 1000.0}};
+
+INSTANTIATE_TEST_SUITE_P(Apexes, PolygonClicksWithTheApexFarOut, ::testing::ValuesIn(farApexes),
+                         [](const ::testing::TestParamInfo<FarApex>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
