@@ -84,6 +84,21 @@ const Vertex* sharedCorner(const Vertex* v, const HullFace* lower, const HullFac
     return nullptr;
 }
 
+// While the hull is flat its lifted points lie in one plane, so all their tangent planes meet
+// in one point: every stand-in face has the same dual point, and which of them count as upper
+// is settled by rounding alone. The dual points of an upper stand-in and of its lower neighbour
+// then differ by rounding only, which grows with the apex's distance from the points (relative
+// to their size, some 1e-11 with the apex 400 units out, where samePlace allows 1e-12), and
+// their difference would send a far point off in a direction of rounding, away from both
+// tangent planes. An upper stand-in is therefore passed over as a face without a dual point:
+// each cell edge beside it leaves perpendicular to the chord from v to its neighbour, as the
+// cell edges of points on one circle do.
+void passOverFlatUpperFaces(std::vector<std::pair<std::uint32_t, FaceDual>>& dualTable) {
+    for (auto& entry : dualTable) {
+        if (entry.second.upper) entry.second.exists = false;
+    }
+}
+
 }  // namespace
 
 bool outsideClipBox(const Point& p) {
@@ -264,6 +279,7 @@ void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, do
         dualTable.emplace_back(id, dualOf(f, s));
         if (hull.flat && !dualTable.back().second.exists) return;
     }
+    if (hull.flat) passOverFlatUpperFaces(dualTable);
     const auto dualOfFace = [&dualTable, &s](const HullFace* f) {
         const auto at = std::lower_bound(dualTable.begin(), dualTable.end(), f->id,
                                          [](const std::pair<std::uint32_t, FaceDual>& entry,

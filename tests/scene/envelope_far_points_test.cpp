@@ -3,10 +3,12 @@
 // rows of clicks with equal jitter.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <functional>
 #include <iostream>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -274,5 +276,60 @@ INSTANTIATE_TEST_SUITE_P(
                     RowCase{"FullLatticeWithRelifts", fullLattice, true},
                     RowCase{"RowThenAboveWithRelifts", rowThenAbove, true}),
     [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+
+// Four clicks on one circle with the apex far out: the hull stays flat (its four faces stand in
+// for it, upper or lower by rounding), every tangent plane passes through one point, and the
+// dual points of the stand-ins differ only by rounding that grows with the apex's distance.
+// The far points beside an upper stand-in once took their direction from that rounding and
+// left both tangent planes by several units. Each set is clicked in every rotation of its
+// order, in both directions, since the stand-ins' sides depend on the order of their corners.
+struct FlatCase {
+    const char* name;
+    std::array<Point, 4> clicks;  // pixel-exact, on one circle
+    double apexX;
+    double apexY;
+};
+
+void PrintTo(const FlatCase& flat, std::ostream* os) { *os << flat.name; }
+
+// A square standing on a corner, and four points of a pixel circle that a regular polygon's
+// rounding leaves on it (mirror images across the line x + y = 0.375).
+constexpr std::array<Point, 4> diamond = {Point{0.175, -0.055, 0.0}, Point{-0.32, -0.55, 0.0},
+                                          Point{-0.815, -0.055, 0.0}, Point{-0.32, 0.44, 0.0}};
+constexpr std::array<Point, 4> mirrored = {Point{0.29, 0.455, 0.0}, Point{0.24, 0.27, 0.0},
+                                           Point{0.105, 0.135, 0.0}, Point{-0.08, 0.085, 0.0}};
+
+class FlatHullWithTheApexFarOut : public testing::TestWithParam<FlatCase> {};
+
+TEST_P(FlatHullWithTheApexFarOut, EnvelopeCornersStayOnTheirTangentPlanes) {
+    const FlatCase& flat = GetParam();
+    for (int first = 0; first < 4; ++first) {
+        for (int step : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "from click " << first << ", step " << step);
+            PointList points;
+            Scene scene(points);
+            scene.paraboloid->moveCenter(flat.apexX, flat.apexY);
+            scene.relift();
+            for (int k = 0; k < 4; ++k) {
+                const Point& p = flat.clicks[static_cast<std::size_t>((first + k * step) % 4)];
+                placePoint(points, scene, p[0], p[1]);
+            }
+            ASSERT_TRUE(scene.hull->flat) << "the four clicks did not leave the hull flat";
+            ASSERT_EQ(scene.envelope.size(), 4u);
+            EXPECT_TRUE(checkScene(scene));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Circles, FlatHullWithTheApexFarOut,
+    testing::Values(FlatCase{"DiamondApexEastSouth", diamond, 300.0, -250.0},
+                    FlatCase{"DiamondApexWest", diamond, -400.0, 120.0},
+                    FlatCase{"DiamondApexFarCorner", diamond, 1000.0, 1000.0},
+                    FlatCase{"MirroredApexEastSouth", mirrored, 300.0, -250.0},
+                    FlatCase{"MirroredApexWest", mirrored, -400.0, 120.0},
+                    FlatCase{"MirroredApexFarCorner", mirrored, 1000.0, 1000.0},
+                    FlatCase{"DiamondApexOverTheSquare", diamond, 0.0, 0.0}),
+    [](const testing::TestParamInfo<FlatCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
