@@ -562,6 +562,15 @@ void ConvexHull::closeRegion(const Vertex* p, std::vector<HullFace*>& visible,
     //    above by less than the margin (a positive height), until the region is such a disk.
     //    No face p lies behind is removed.
     const std::vector<HullFace*> seen = visible;
+    // Takes `visible` as the region, in ascending id, and tells whether it is such a disk.
+    const auto closesAsDisk = [&]() {
+        std::sort(visible.begin(), visible.end(),
+                  [](const HullFace* left, const HullFace* right) { return left->id < right->id; });
+        region.adopt(visible);
+        collectCorners(visible, corners);
+        horizonEdgesOf(visible, edges);
+        return isOneCycle(foundEdgeScratch, edges) && edges.size() == corners.size();
+    };
     std::vector<HullFace*> fold;
     for (;;) {
         fold.clear();
@@ -575,12 +584,7 @@ void ConvexHull::closeRegion(const Vertex* p, std::vector<HullFace*>& visible,
         }
         if (fold.empty()) break;
         visible.insert(visible.end(), fold.begin(), fold.end());
-        std::sort(visible.begin(), visible.end(),
-                  [](const HullFace* left, const HullFace* right) { return left->id < right->id; });
-        region.adopt(visible);
-        collectCorners(visible, corners);
-        horizonEdgesOf(visible, edges);
-        if (isOneCycle(foundEdgeScratch, edges) && edges.size() == corners.size()) return;
+        if (closesAsDisk()) return;
     }
     // 2. Otherwise leave the far side of the fold standing: keep the piece of the region (faces
     //    joined across edges) that holds the face p lies furthest in front of, provided p lies
@@ -603,14 +607,7 @@ void ConvexHull::closeRegion(const Vertex* p, std::vector<HullFace*>& visible,
         return std::find(visible.begin(), visible.end(), f) != visible.end() ||
                heightOver(f, p) <= passingUnits * heightRoundingBound(f, p);
     });
-    if (othersNear) {
-        std::sort(visible.begin(), visible.end(),
-                  [](const HullFace* left, const HullFace* right) { return left->id < right->id; });
-        region.adopt(visible);
-        collectCorners(visible, corners);
-        horizonEdgesOf(visible, edges);
-        if (isOneCycle(foundEdgeScratch, edges) && edges.size() == corners.size()) return;
-    }
+    if (othersNear && closesAsDisk()) return;
     // 3. Neither: the region stays as p's visibility made it.
     visible = seen;
     region.adopt(visible);

@@ -19,6 +19,37 @@
 
 namespace {
 
+// Orders the six corners clockwise seen from far above, once for every order of their records'
+// addresses, and expects the cycle `expectedCycle` (indices into `corners`) up to rotation. The
+// corners `pairFirst` and `pairSecond` stand at one place up to rounding, so they may come
+// either way round.
+void expectCycleForEveryAddressOrder(const std::vector<std::array<double, 3>>& corners,
+                                     const std::vector<int>& expectedCycle, int pairFirst,
+                                     int pairSecond) {
+    constexpr double farAbove[3] = {0.0, 0.0, 1e9};
+    const auto mergePair = [&](std::vector<int>& cycle) {
+        for (int& index : cycle) index = index == pairSecond ? pairFirst : index;
+    };
+    std::vector<int> expected = expectedCycle;
+    mergePair(expected);
+    std::vector<int> order = {0, 1, 2, 3, 4, 5};
+    do {
+        SCOPED_TRACE(testing::Message() << "address order " << order[0] << order[1] << order[2]
+                                        << order[3] << order[4] << order[5]);
+        std::vector<std::array<double, 3>> placed;
+        for (int index : order) placed.push_back(corners[index]);
+        AddressOrderedVertices vertices(placed, 3);
+        Vertex** cycle = Geometry::orderCyclically(vertices.asSet(), farAbove, false);
+        std::vector<int> found;
+        for (int i = 0; i < 6; ++i) found.push_back(order[vertices.indexOf(cycle[i])]);
+        delete[] cycle;
+        mergePair(found);
+        const auto start = std::find(found.begin(), found.end(), expected[0]);
+        std::rotate(found.begin(), start, found.end());
+        EXPECT_EQ(found, expected);
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
 // A column of clicks 11 pixels apart, placed bottom to top, then four clicks beside it. The
 // column's thin triangles are Delaunay only edge by edge within the tolerance, and a flip at the
 // last point made an edge at that point whose far corner lay 2.9e-5 inside the circle; only the
@@ -52,26 +83,7 @@ TEST(ScenarioRegression, CoincidingEnvelopeCornersFoldedTheFaceForSomeAddressOrd
         {-0.016668877099910637, 0.59416666666666729, 1.0226219230769233}};
     // Clockwise seen from above, the pair (4, 5) in either order.
     const std::vector<int> expectedCycle = {1, 2, 4, 5, 0, 3};
-    constexpr double farAbove[3] = {0.0, 0.0, 1e9};
-    std::vector<int> order = {0, 1, 2, 3, 4, 5};
-    do {
-        SCOPED_TRACE(testing::Message() << "address order " << order[0] << order[1] << order[2]
-                                        << order[3] << order[4] << order[5]);
-        std::vector<std::array<double, 3>> placed;
-        for (int index : order) placed.push_back(corners[index]);
-        AddressOrderedVertices vertices(placed, 3);
-        Vertex** cycle = Geometry::orderCyclically(vertices.asSet(), farAbove, false);
-        std::vector<int> found;
-        for (int i = 0; i < 6; ++i) found.push_back(order[vertices.indexOf(cycle[i])]);
-        delete[] cycle;
-        // The pair may come either way round; the rest is one rotation of the cycle.
-        for (int& index : found) index = index == 5 ? 4 : index;
-        std::vector<int> expected = expectedCycle;
-        for (int& index : expected) index = index == 5 ? 4 : index;
-        const auto start = std::find(found.begin(), found.end(), expected[0]);
-        std::rotate(found.begin(), start, found.end());
-        EXPECT_EQ(found, expected);
-    } while (std::next_permutation(order.begin(), order.end()));
+    expectCycleForEveryAddressOrder(corners, expectedCycle, 4, 5);
 }
 
 // The same along a jittered lattice column: the dual points of two thin triangles on one circle
@@ -87,25 +99,7 @@ TEST(ScenarioRegression, CoincidingFarCornersOfThinTrianglesFoldedTheFace) {
         {-179.05166666690573, 0.14333333333334483, 1970.3472533359497},
         {-60.296666666605027, 0.45833333333257209, 673.64597333265078}};
     const std::vector<int> expectedCycle = {0, 1, 2, 3, 4, 5};  // clockwise seen from above
-    constexpr double farAbove[3] = {0.0, 0.0, 1e9};
-    std::vector<int> order = {0, 1, 2, 3, 4, 5};
-    do {
-        SCOPED_TRACE(testing::Message() << "address order " << order[0] << order[1] << order[2]
-                                        << order[3] << order[4] << order[5]);
-        std::vector<std::array<double, 3>> placed;
-        for (int index : order) placed.push_back(corners[index]);
-        AddressOrderedVertices vertices(placed, 3);
-        Vertex** cycle = Geometry::orderCyclically(vertices.asSet(), farAbove, false);
-        std::vector<int> found;
-        for (int i = 0; i < 6; ++i) found.push_back(order[vertices.indexOf(cycle[i])]);
-        delete[] cycle;
-        for (int& index : found) index = index == 4 ? 3 : index;
-        std::vector<int> expected = expectedCycle;
-        for (int& index : expected) index = index == 4 ? 3 : index;
-        const auto start = std::find(found.begin(), found.end(), expected[0]);
-        std::rotate(found.begin(), start, found.end());
-        ASSERT_EQ(found, expected);
-    } while (std::next_permutation(order.begin(), order.end()));
+    expectCycleForEveryAddressOrder(corners, expectedCycle, 3, 4);
 }
 
 // Three clicks in one pixel row with equal jitter lie exactly on one line, so the hull has a
