@@ -335,17 +335,22 @@ void BM_LiftmapBuildByClicks(benchmark::State& state) {
     state.counters["hull_faces"] = static_cast<double>(scene.hull->faceMap.size());
 }
 
+// Clicks every point into the reference pipeline, in order: the slowest click, in milliseconds.
+double clickAll(ReferencePipeline& pipeline, const std::vector<InputPoint>& points) {
+    double slowest = 0.0;
+    for (const InputPoint& point : points) {
+        const Clock::time_point start = Clock::now();
+        pipeline.click(point);
+        slowest = std::max(slowest, millisecondsSince(start));
+    }
+    return slowest;
+}
+
 void BM_CgalBuildByClicks(benchmark::State& state) {
     const std::vector<InputPoint> points = randomPoints(static_cast<int>(state.range(0)));
     ReferencePipeline pipeline;
     double slowest = 0.0;
-    for (auto _ : state) {
-        for (const InputPoint& point : points) {
-            const Clock::time_point start = Clock::now();
-            pipeline.click(point);
-            slowest = std::max(slowest, millisecondsSince(start));
-        }
-    }
+    for (auto _ : state) slowest = std::max(slowest, clickAll(pipeline, points));
     state.counters["slowest_click_ms"] = slowest;
     state.counters["hull_faces"] = static_cast<double>(pipeline.hullFaceCount());
 }
@@ -372,13 +377,7 @@ void BM_CgalLatticeRun(benchmark::State& state) {
     const std::vector<InputPoint>& points = latticePoints();
     ReferencePipeline pipeline;
     double slowest = 0.0;
-    for (auto _ : state) {
-        for (const InputPoint& point : points) {
-            const Clock::time_point start = Clock::now();
-            pipeline.click(point);
-            slowest = std::max(slowest, millisecondsSince(start));
-        }
-    }
+    for (auto _ : state) slowest = std::max(slowest, clickAll(pipeline, points));
     state.counters["slowest_click_ms"] = slowest;
     state.counters["clicks"] = static_cast<double>(points.size());
     state.counters["hull_faces"] = static_cast<double>(pipeline.hullFaceCount());

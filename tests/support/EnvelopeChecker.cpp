@@ -199,15 +199,7 @@ void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, d
     for (const auto& entry : hull.vertexMap) {
         const Vertex* v = entry.second;
         const Geometry::HullFace* face = *faceIt++;
-        const double x = v->coords[0];
-        const double y = v->coords[1];
-        const double a = surface.slope;
-        const double t0 = 2.0 * a * (x - surface.centerX);
-        const double t1 = 2.0 * a * (y - surface.centerY);
-        const double h = a * ((x - surface.centerX) * (x - surface.centerX) +
-                              (y - surface.centerY) * (y - surface.centerY)) +
-                         surface.offset;
-        const double plane[4] = {t0, t1, -1.0, h - x * t0 - y * t1};
+        const std::array<double, 4> plane = tangentPlane(v->coords[0], v->coords[1], surface);
         for (int i = 0; i < 4; ++i) {
             if (std::fabs(face->normal[i] - plane[i]) >
                 relativeTolerance * (1.0 + std::fabs(plane[i]))) {
@@ -221,9 +213,9 @@ void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, d
         std::vector<const Vertex*> corners(face->vertices, face->vertices + face->vertexCount);
         for (const Vertex* corner : corners) {
             const double* p = corner->coords;
-            const double residual = t0 * p[0] + t1 * p[1] - p[2] + plane[3];
-            const double size =
-                std::fabs(t0 * p[0]) + std::fabs(t1 * p[1]) + std::fabs(p[2]) + std::fabs(plane[3]);
+            const double residual = plane[0] * p[0] + plane[1] * p[1] - p[2] + plane[3];
+            const double size = std::fabs(plane[0] * p[0]) + std::fabs(plane[1] * p[1]) +
+                                std::fabs(p[2]) + std::fabs(plane[3]);
             if (std::fabs(residual) > relativeTolerance * (1.0 + size)) {
                 return ::testing::AssertionFailure() << "corner " << corner->id << " of vertex "
                                                      << v->id << " is off its tangent plane";
