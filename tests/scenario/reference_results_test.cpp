@@ -18,9 +18,9 @@
 // same triangles, hull faces, counters and envelope (see sceneDigest) as recorded in
 // data/results-400.txt. LIFTMAP_RECORD_RESULTS=<file> writes a file instead of comparing.
 //
-// The file was recorded by the program before those mends under five heap layouts. Where they
-// did not agree, the step reads "-" and is not compared: there the program's choice followed
-// record addresses (the corner order of a flat triangle, a click on an edge).
+// The file was recorded by the program before those mends under a dozen heap layouts. Where they
+// did not agree, the half of a step's digest reads "-" and is not compared: there the program's
+// choice followed record addresses (the corner order of a flat triangle, a click on an edge).
 
 namespace {
 
@@ -32,32 +32,31 @@ using Digests = std::vector<std::string>;
 
 // Plays steps one at a time and notes the digest after each.
 void playRecording(ScenarioDriver& driver, const std::vector<ScenarioStep>& steps,
-                   const DigestBase& base, Digests& digests) {
+                   Digests& digests) {
     for (const ScenarioStep& step : steps) {
+        const DigestBase stepStart = DigestBase::now();
         ASSERT_TRUE(driver.play(step));
-        digests.push_back(sceneDigest(driver.scene(), base));
+        digests.push_back(sceneDigest(driver.scene(), stepStart));
     }
 }
 
 Digests familyRun(const ClickFamily& family, int sequence) {
-    const DigestBase base = DigestBase::now();
     const unsigned seed = 7919u * static_cast<unsigned>(sequence + 1);
     ScenarioDriver driver(seed, squareWindow, ScenarioDriver::Checking::off);
     Digests digests;
-    playRecording(driver, clickSteps(family.build(sequence, driver.generator())), base, digests);
-    playRecording(driver, paraboloidKeyRun(), base, digests);
+    playRecording(driver, clickSteps(family.build(sequence, driver.generator())), digests);
+    playRecording(driver, paraboloidKeyRun(), digests);
     return digests;
 }
 
 Digests edgeMidpointRun(int sequence) {
-    const DigestBase base = DigestBase::now();
     const unsigned seed = 3571u * static_cast<unsigned>(sequence + 1);
     ScenarioDriver driver(seed, squareWindow, ScenarioDriver::Checking::off);
     Digests digests;
     const std::vector<Pixel> start = sequence % 2 == 0
                                          ? uniformPixels(driver.generator(), 12)
                                          : latticeFamily(sequence % 6, driver.generator());
-    playRecording(driver, clickSteps(start), base, digests);
+    playRecording(driver, clickSteps(start), digests);
     for (int i = 0; i < 40; ++i) {
         const auto edges = driver.innerEdges();
         if (edges.empty()) break;
@@ -65,15 +64,14 @@ Digests edgeMidpointRun(int sequence) {
             0, edges.size() - 1)(driver.generator())];
         const Pixel pixel = driver.pixelNearest((edge.first.first + edge.second.first) / 2,
                                                 (edge.first.second + edge.second.second) / 2);
-        playRecording(driver, {ScenarioStep::click(pixel.first, pixel.second)}, base, digests);
+        playRecording(driver, {ScenarioStep::click(pixel.first, pixel.second)}, digests);
     }
-    playRecording(driver, paraboloidKeyRun(), base, digests);
+    playRecording(driver, paraboloidKeyRun(), digests);
     return digests;
 }
 
 // Clicks, paraboloid keys and resets in random order, as the mixed sessions play them.
 Digests mixedSessionRun(int sequence) {
-    const DigestBase base = DigestBase::now();
     const unsigned seed = 15485863u + static_cast<unsigned>(sequence);
     ScenarioDriver driver(seed, squareWindow, ScenarioDriver::Checking::off);
     std::mt19937& generator = driver.generator();
@@ -98,7 +96,7 @@ Digests mixedSessionRun(int sequence) {
         } else {
             next = ScenarioStep::reset();
         }
-        playRecording(driver, {next}, base, digests);
+        playRecording(driver, {next}, digests);
     }
     return digests;
 }
@@ -120,12 +118,29 @@ std::map<std::string, Digests> allRuns() {
     return runs;
 }
 
+// Each half of "<plane> <lifted>" agrees, or is not compared: "-" where the recording's heap
+// layouts disagreed, "*" where four lifts lay in one plane.
+bool sameResults(const std::string& digest, const std::string& recorded) {
+    const auto half = [](const std::string& both, int which) {
+        const std::size_t gap = both.find(' ');
+        return which == 0 ? both.substr(0, gap) : both.substr(gap + 1);
+    };
+    for (int which = 0; which < 2; ++which) {
+        const std::string mine = half(digest, which);
+        const std::string theirs = half(recorded, which);
+        if (mine == "*" || theirs == "*" || theirs == "-") continue;
+        if (mine != theirs) return false;
+    }
+    return true;
+}
+
 std::map<std::string, Digests> readRecorded(const std::string& path) {
     std::map<std::string, Digests> runs;
     std::ifstream in(path);
     std::string name;
-    std::string digest;
-    while (in >> name >> digest) runs[name].push_back(digest);
+    std::string plane;
+    std::string lifted;
+    while (in >> name >> plane >> lifted) runs[name].push_back(plane + " " + lifted);
     return runs;
 }
 
@@ -147,8 +162,11 @@ TEST(ResultsAtTheDefaultWindow, AreTheRecordedOnesAfterEveryStep) {
         const Digests& expected = found->second;
         ASSERT_EQ(digests.size(), expected.size()) << name << ": another number of steps";
         for (std::size_t step = 0; step < digests.size(); ++step) {
-            if (expected[step] == "-") continue;
-            ASSERT_EQ(digests[step], expected[step]) << name << " differs at step " << step + 1;
+            if (!sameResults(digests[step], expected[step])) {
+                ADD_FAILURE() << name << " differs at step " << step + 1 << ": " << digests[step]
+                              << ", recorded " << expected[step];
+                break;
+            }
         }
     }
 }

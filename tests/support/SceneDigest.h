@@ -5,8 +5,7 @@
 
 #include "scene/Scene.h"
 
-// Ids and counters as offsets from where a run started, so that a digest does not depend on
-// what else the process created before.
+// The id counters where a step started: a digest counts the ids the step took.
 struct DigestBase {
     std::uint32_t vertexId = 0;
     std::uint32_t faceId = 0;
@@ -14,8 +13,11 @@ struct DigestBase {
     static DigestBase now();
 };
 
-// A digest of a scene's structure: the id counters, every triangle and hull face by its corner
-// ids, the number of Voronoi records, and the envelope's faces in list order (ids and corner
-// counts). What follows record addresses in today's program is left out: which face of one
-// step took which id, and the coordinates computed from a rotation of the corners.
-std::string sceneDigest(const Scene& scene, const DigestBase& base);
+// Two digests of a scene's structure after a step, as "<plane> <lifted>". The plane one covers
+// every triangle by its corners (each vertex by its rank in its store) and the number of
+// Voronoi records; the lifted one the vertex and face ids the step took, every hull face by its
+// corners and the envelope's faces in list order (ids and corner counts). What follows record
+// addresses in today's program is left out: which face of one step took which id, coordinates
+// computed from a rotation of the corners, and the whole lifted side while four lifts lie in
+// one plane (it then reads "*").
+std::string sceneDigest(const Scene& scene, const DigestBase& stepStart);
