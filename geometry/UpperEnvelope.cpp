@@ -40,13 +40,12 @@ bool hasDualPoint(double weight, const Plane& a, const Plane& b, const Plane& c)
 }
 
 // A dual point whose tolerance exceeds this fraction of its size (one plus the magnitudes of its
-// x and y) is not known: rounding would set its place. The tolerance is a
-// generous bound, some tens of times the error seen; only faces whose plane points are all but
+// x and y) is not known: rounding would set its place. Only faces whose plane points are all but
 // collinear come near this.
 constexpr double reliableFraction = 1e-3;
-// Rounding units allowed per operation chain in the tolerance of a dual point: the tangent
-// plane's coefficients take a handful of roundings each, and the intersection a few more.
-constexpr double toleranceUnits = 32.0;
+// Rounding units allowed per chain of operations in the tolerance of a dual point: each
+// difference, product and sum of the circumcentre's formula rounds once.
+constexpr double toleranceUnits = 16.0;
 
 // The plane points of the face's corners lie on one line exactly: the face stands vertical.
 bool isVertical(const HullFace* f) {
@@ -56,49 +55,44 @@ bool isVertical(const HullFace* f) {
     return exactOrientationSign(a->x(), a->y(), b->x(), b->y(), c->x(), c->y()) == 0;
 }
 
-// A first-order bound on how far, in x and y, the computed dual point `at` of the three tangent
-// planes may lie from the exact one (its height then follows on the tangent plane of any one of
-// them). The intersection solves t0 X + t1 Y - Z = -T3 for the three planes; each row's
-// coefficients and right-hand side carry rounding errors in proportion to the terms they were
-// computed from, and the errors reach X and Y through the inverse of the system's matrix, which
-// grows without bound as the plane points approach a line.
-double dualTolerance(const Vertex* const corners[3], const Plane planes[3], const Point& at,
-                     const Surface& s) {
-    const double rows[3][3] = {{planes[0][0], planes[0][1], -1.0},
-                               {planes[1][0], planes[1][1], -1.0},
-                               {planes[2][0], planes[2][1], -1.0}};
-    const auto cofactor = [&rows](int i, int j) {
-        const int r0 = (i + 1) % 3;
-        const int r1 = (i + 2) % 3;
-        const int c0 = (j + 1) % 3;
-        const int c1 = (j + 2) % 3;
-        return rows[r0][c0] * rows[r1][c1] - rows[r0][c1] * rows[r1][c0];
-    };
-    double det = 0.0;
-    for (int j = 0; j < 3; ++j) det += rows[0][j] * cofactor(0, j);
-    if (!(std::fabs(det) > 0.0)) return std::numeric_limits<double>::infinity();
-    // Each row's error: its terms at the solution and those of its right-hand side (the height
-    // at the point and the products x t0, y t1 it subtracts).
-    double rowError[3];
-    for (int i = 0; i < 3; ++i) {
-        const double x = corners[i]->x();
-        const double y = corners[i]->y();
-        const double height = s.slope * ((x - s.centerX) * (x - s.centerX)) +
-                              s.slope * ((y - s.centerY) * (y - s.centerY)) + std::fabs(s.offset);
-        rowError[i] =
-            toleranceUnits * std::numeric_limits<double>::epsilon() *
-            (std::fabs(planes[i][0] * at[0]) + std::fabs(planes[i][1] * at[1]) + std::fabs(at[2]) +
-             height + std::fabs(x * planes[i][0]) + std::fabs(y * planes[i][1]));
-    }
-    // inverse[k][i] = cofactor(i, k) / det, for X (k = 0) and Y (k = 1).
-    double squared = 0.0;
-    for (int k = 0; k < 2; ++k) {
-        double error = 0.0;
-        for (int i = 0; i < 3; ++i) error += std::fabs(cofactor(i, k)) * rowError[i];
-        error /= std::fabs(det);
-        squared += error * error;
-    }
-    return std::sqrt(squared);
+// The x and y of a face's dual point: the circumcentre of its corners' plane points, which is
+// where their tangent planes meet whatever the paraboloid. Computed from the triangle itself,
+// relative to its first corner, so that its rounding depends on the triangle's shape only, not
+// on how far the apex is (the intersection of the planes loses digits in proportion to their
+// constant terms, which grow as the squared distance to the apex). `tolerance` bounds the
+// distance of the computed centre from the exact one: its numerators' and denominator's
+// roundings over the denominator, which grows without bound as the points approach a line.
+struct PlaneCentre {
+    double x;
+    double y;
+    double tolerance;
+};
+
+PlaneCentre circumcentreOf(const HullFace* f) {
+    const Vertex* a = f->vertices[0];
+    const Vertex* b = f->vertices[1];
+    const Vertex* c = f->vertices[2];
+    const double ux = b->x() - a->x();
+    const double uy = b->y() - a->y();
+    const double wx = c->x() - a->x();
+    const double wy = c->y() - a->y();
+    const double u2 = ux * ux + uy * uy;
+    const double w2 = wx * wx + wy * wy;
+    const double d = 2.0 * (ux * wy - uy * wx);
+    const double nx = u2 * wy - w2 * uy;
+    const double ny = w2 * ux - u2 * wx;
+    const double dx = nx / d;
+    const double dy = ny / d;
+    const double gamma = toleranceUnits * std::numeric_limits<double>::epsilon();
+    const double dError = gamma * 2.0 * (std::fabs(ux * wy) + std::fabs(uy * wx));
+    const double xError =
+        (gamma * (u2 * std::fabs(wy) + w2 * std::fabs(uy)) + std::fabs(dx) * dError) / std::fabs(d);
+    const double yError =
+        (gamma * (w2 * std::fabs(ux) + u2 * std::fabs(wx)) + std::fabs(dy) * dError) / std::fabs(d);
+    const double x = a->x() + dx;
+    const double y = a->y() + dy;
+    const double placeError = gamma * (std::fabs(x) + std::fabs(y));
+    return {x, y, std::hypot(xError, yError) + placeError};
 }
 
 bool samePlace(const Point& a, double aTolerance, const Point& b, double bTolerance) {
@@ -179,8 +173,11 @@ FaceDual dualOf(const HullFace* f, const Surface& s) {
     double common[4];
     generalizedCross(planes[0].data(), planes[1].data(), planes[2].data(), common);
     if (!hasDualPoint(common[3], planes[0], planes[1], planes[2])) return result;
-    const Point at = {common[0] / common[3], common[1] / common[3], common[2] / common[3]};
-    const double tolerance = dualTolerance(f->vertices, planes, at, s);
+    // The one point of the three planes: over the circumcentre, on the first corner's plane.
+    const PlaneCentre centre = circumcentreOf(f);
+    const Point at = {centre.x, centre.y,
+                      planes[0][0] * centre.x + planes[0][1] * centre.y + planes[0][3]};
+    const double tolerance = centre.tolerance;
     const double size = 1.0 + std::fabs(at[0]) + std::fabs(at[1]);
     if (!(tolerance <= reliableFraction * size)) return result;
     result.exists = true;

@@ -195,12 +195,17 @@ std::string farPointFault(const Vertex* v, const CellEdge& e, const Vertex* corn
 
 void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, double cx, double cy,
                                    double& centreX, double& centreY) {
-    const double d = 2.0 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
-    const double a2 = ax * ax + ay * ay;
-    const double b2 = bx * bx + by * by;
-    const double c2 = cx * cx + cy * cy;
-    centreX = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / d;
-    centreY = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / d;
+    // In long double and relative to a, so that a thin triangle far from the origin keeps its
+    // digits: the reference the builder's centres are held to.
+    const long double ux = static_cast<long double>(bx) - ax;
+    const long double uy = static_cast<long double>(by) - ay;
+    const long double wx = static_cast<long double>(cx) - ax;
+    const long double wy = static_cast<long double>(cy) - ay;
+    const long double u2 = ux * ux + uy * uy;
+    const long double w2 = wx * wx + wy * wy;
+    const long double d = 2.0L * (ux * wy - uy * wx);
+    centreX = static_cast<double>(ax + (u2 * wy - w2 * uy) / d);
+    centreY = static_cast<double>(ay + (w2 * ux - u2 * wx) / d);
 }
 
 ::testing::AssertionResult EnvelopeChecker::check(const ConvexHull& hull,
