@@ -18,6 +18,7 @@
 
 #include "geometry/DelaunayTriangulation.h"
 #include "tests/support/ClickFamilies.h"
+#include "tests/support/ClickLattice.h"
 
 // The locator against the scan it replaces: a triangulation that locates through the index and
 // one that locates by the scan are built from the same clicks, with the same ids, and after
@@ -29,13 +30,10 @@ using ClickFamilies::Pixel;
 using Geometry::DelaunayFace;
 using Geometry::Face;
 
-constexpr double thirdOfAPixel = 1.0 / 600.0;  // the jitter step of a 400-pixel view
-constexpr double dropDistance = 0.05;          // the near-point rule of the input window
-
 enum class Jitter { none, shared, random };
 
 double viewCoordinate(int pixel, int jitterSteps) {
-    return 2.0 * pixel / ClickFamilies::windowPixels - 1.0 + jitterSteps * thirdOfAPixel;
+    return ClickLattice::viewCoordinate(pixel, jitterSteps);
 }
 
 // Pixels to positions as the input window makes them; a click within the drop distance of a
@@ -54,11 +52,7 @@ void addClicks(const std::vector<Pixel>& pixels, Jitter jitter, std::mt19937& ge
                                                   : step(generator);
         const double x = viewCoordinate(pixel.first, jx);
         const double y = viewCoordinate(pixel.second, jy);
-        const bool dropped = std::any_of(positions.begin(), positions.end(), [&](const auto& p) {
-            return std::fabs(p.first - x) <= dropDistance &&
-                   std::fabs(p.second - y) <= dropDistance;
-        });
-        if (!dropped) positions.push_back({x, y});
+        ClickLattice::addClick(positions, x, y);
     }
 }
 

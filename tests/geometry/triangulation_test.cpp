@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geometry/Numeric.h"
+#include "tests/support/ClickLattice.h"
 #include "tests/support/TriangulationChecker.h"
 
 namespace {
@@ -19,15 +20,10 @@ namespace {
 using Geometry::DelaunayFace;
 using Geometry::Face;
 
-// The input window's click lattice: 400 pixels across the view square from -1 to 1, each click
-// moved by -1, 0 or +1 third of a pixel.
-constexpr int windowPixels = 400;
-constexpr double thirdOfAPixel = 1.0 / 600.0;
-// The input window drops a click within this distance of a placed point in both coordinates.
-constexpr double dropDistance = 0.05;
-
+// The default input window's click lattice.
+constexpr int windowPixels = static_cast<int>(ClickLattice::defaultViewSize);
 double latticeCoordinate(int pixel, int jitter) {
-    return 2.0 * pixel / windowPixels - 1.0 + jitter * thirdOfAPixel;
+    return ClickLattice::viewCoordinate(pixel, jitter);
 }
 
 Vertex* newPoint(double x, double y) { return new Vertex(new double[2]{x, y}, 2); }
@@ -679,12 +675,7 @@ TEST_P(LatticeClicks, KeepEveryInvariantAfterEveryClick) {
             }
             const double x = latticeCoordinate(px, jx);
             const double y = latticeCoordinate(py, jy);
-            const bool dropped = std::any_of(placed.begin(), placed.end(), [&](const auto& p) {
-                return std::fabs(p.first - x) < dropDistance &&
-                       std::fabs(p.second - y) < dropDistance;
-            });
-            if (dropped) continue;
-            placed.push_back({x, y});
+            if (!ClickLattice::addClick(placed, x, y)) continue;
             SCOPED_TRACE(testing::Message()
                          << "seed " << c.seed << ", pattern " << pattern << ", click "
                          << placed.size() << " at pixel (" << px << ", " << py << ")");
