@@ -8,7 +8,7 @@ struct Matrix {
     static Matrix identity();
     static Matrix fromColumnMajor(const double* elements);
     // The matrices of glRotate (angle in degrees about the axis, normalised here), glScale,
-    // glTranslate and glOrtho, as the OpenGL specification defines them.
+    // glTranslate and glOrtho, as OpenGL defines them.
     static Matrix rotation(double angleDegrees, double x, double y, double z);
     static Matrix scaling(double x, double y, double z);
     static Matrix translation(double x, double y, double z);
