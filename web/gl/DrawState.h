@@ -18,8 +18,8 @@ struct ShaderLight {
     float position[4];       // eye coordinates
     float spotDirection[3];  // eye coordinates
     float spotExponent;
-    float spotCosCutoff;     // -1 for no spot light (cutoff 180)
-    float attenuation[3];    // constant, linear, quadratic
+    float spotCosCutoff;   // -1 for no spot light (cutoff 180)
+    float attenuation[3];  // constant, linear, quadratic
 };
 static_assert(sizeof(ShaderLight) == 24 * 4, "the script reads lights as 24 words each");
 
@@ -49,34 +49,34 @@ enum ColorMaterialBit : std::uint32_t {
 };
 
 struct DrawState {
-    std::uint32_t flags;             // 0
-    std::uint32_t depthFunc;         // 1
-    std::uint32_t stencilFunc;       // 2
-    std::int32_t stencilRef;         // 3
-    std::uint32_t stencilValueMask;  // 4
-    std::uint32_t stencilFail;       // 5
-    std::uint32_t stencilDepthFail;  // 6
-    std::uint32_t stencilPass;       // 7
-    std::uint32_t stencilWriteMask;  // 8
-    std::uint32_t blendSource;       // 9
-    std::uint32_t blendDestination;  // 10
-    std::int32_t viewport[4];        // 11..14
-    float lineWidth;                 // 15
-    float clearColor[4];             // 16..19
-    float clearDepth;                // 20
-    std::int32_t clearStencil;       // 21
-    std::uint32_t lightCount;        // 22: lights[0..lightCount) are the enabled ones
-    std::uint32_t colorMaterialMask; // 23
-    float mvp[16];                   // 24..39: projection * modelview
-    float modelview[16];             // 40..55
-    float normalMatrix[9];           // 56..64
-    float shininess;                 // 65
-    float sceneAmbient[4];           // 66..69
-    float materialAmbient[4];        // 70..73
-    float materialDiffuse[4];        // 74..77
-    float materialSpecular[4];       // 78..81
-    float materialEmission[4];       // 82..85
-    ShaderLight lights[maxLights];   // 86..277
+    std::uint32_t flags;              // 0
+    std::uint32_t depthFunc;          // 1
+    std::uint32_t stencilFunc;        // 2
+    std::int32_t stencilRef;          // 3
+    std::uint32_t stencilValueMask;   // 4
+    std::uint32_t stencilFail;        // 5
+    std::uint32_t stencilDepthFail;   // 6
+    std::uint32_t stencilPass;        // 7
+    std::uint32_t stencilWriteMask;   // 8
+    std::uint32_t blendSource;        // 9
+    std::uint32_t blendDestination;   // 10
+    std::int32_t viewport[4];         // 11..14
+    float lineWidth;                  // 15
+    float clearColor[4];              // 16..19
+    float clearDepth;                 // 20
+    std::int32_t clearStencil;        // 21
+    std::uint32_t lightCount;         // 22: lights[0..lightCount) are the enabled ones
+    std::uint32_t colorMaterialMask;  // 23
+    float mvp[16];                    // 24..39: projection * modelview
+    float modelview[16];              // 40..55
+    float normalMatrix[9];            // 56..64
+    float shininess;                  // 65
+    float sceneAmbient[4];            // 66..69
+    float materialAmbient[4];         // 70..73
+    float materialDiffuse[4];         // 74..77
+    float materialSpecular[4];        // 78..81
+    float materialEmission[4];        // 82..85
+    ShaderLight lights[maxLights];    // 86..277
 };
 static_assert(offsetof(DrawState, mvp) == 24 * 4, "DrawStateLayout.mvp in the script");
 static_assert(offsetof(DrawState, lights) == 86 * 4, "DrawStateLayout.lights in the script");

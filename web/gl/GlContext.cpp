@@ -32,29 +32,29 @@ constexpr int firstClipPlane = 16;
 constexpr int firstLight = firstClipPlane + clipPlaneCount;
 
 constexpr Capability capabilities[] = {
-    {GL_DEPTH_TEST, GL_DEPTH_BUFFER_BIT},        // 0
-    {GL_STENCIL_TEST, GL_STENCIL_BUFFER_BIT},    // 1
-    {GL_BLEND, GL_COLOR_BUFFER_BIT},             // 2
-    {GL_ALPHA_TEST, GL_COLOR_BUFFER_BIT},        // 3
-    {GL_DITHER, GL_COLOR_BUFFER_BIT},            // 4
-    {GL_LIGHTING, GL_LIGHTING_BIT},              // 5
-    {GL_COLOR_MATERIAL, GL_LIGHTING_BIT},        // 6
-    {GL_NORMALIZE, GL_TRANSFORM_BIT},            // 7
-    {GL_LINE_STIPPLE, GL_LINE_BIT},              // 8
-    {GL_LINE_SMOOTH, GL_LINE_BIT},               // 9
-    {GL_CULL_FACE, GL_POLYGON_BIT},              // 10
-    {GL_POLYGON_SMOOTH, GL_POLYGON_BIT},         // 11
-    {GL_POLYGON_OFFSET_FILL, GL_POLYGON_BIT},    // 12
-    {GL_SCISSOR_TEST, GL_SCISSOR_BIT},           // 13
-    {GL_FOG, GL_FOG_BIT},                        // 14
-    {GL_TEXTURE_2D, 0x00040000 /* texture */},   // 15
-    {GL_CLIP_PLANE0, GL_TRANSFORM_BIT},          // 16..21
+    {GL_DEPTH_TEST, GL_DEPTH_BUFFER_BIT},       // 0
+    {GL_STENCIL_TEST, GL_STENCIL_BUFFER_BIT},   // 1
+    {GL_BLEND, GL_COLOR_BUFFER_BIT},            // 2
+    {GL_ALPHA_TEST, GL_COLOR_BUFFER_BIT},       // 3
+    {GL_DITHER, GL_COLOR_BUFFER_BIT},           // 4
+    {GL_LIGHTING, GL_LIGHTING_BIT},             // 5
+    {GL_COLOR_MATERIAL, GL_LIGHTING_BIT},       // 6
+    {GL_NORMALIZE, GL_TRANSFORM_BIT},           // 7
+    {GL_LINE_STIPPLE, GL_LINE_BIT},             // 8
+    {GL_LINE_SMOOTH, GL_LINE_BIT},              // 9
+    {GL_CULL_FACE, GL_POLYGON_BIT},             // 10
+    {GL_POLYGON_SMOOTH, GL_POLYGON_BIT},        // 11
+    {GL_POLYGON_OFFSET_FILL, GL_POLYGON_BIT},   // 12
+    {GL_SCISSOR_TEST, GL_SCISSOR_BIT},          // 13
+    {GL_FOG, GL_FOG_BIT},                       // 14
+    {GL_TEXTURE_2D, 0x00040000 /* texture */},  // 15
+    {GL_CLIP_PLANE0, GL_TRANSFORM_BIT},         // 16..21
     {GL_CLIP_PLANE1, GL_TRANSFORM_BIT},
     {GL_CLIP_PLANE2, GL_TRANSFORM_BIT},
     {GL_CLIP_PLANE3, GL_TRANSFORM_BIT},
     {GL_CLIP_PLANE4, GL_TRANSFORM_BIT},
     {GL_CLIP_PLANE5, GL_TRANSFORM_BIT},
-    {GL_LIGHT0, GL_LIGHTING_BIT},                // 22..29
+    {GL_LIGHT0, GL_LIGHTING_BIT},  // 22..29
     {GL_LIGHT1, GL_LIGHTING_BIT},
     {GL_LIGHT2, GL_LIGHTING_BIT},
     {GL_LIGHT3, GL_LIGHTING_BIT},
@@ -109,7 +109,8 @@ float clamp01(float value) { return std::min(1.0f, std::max(0.0f, value)); }
 RenderVertex lerp(const RenderVertex& a, const RenderVertex& b, double t) {
     RenderVertex result;
     const float ft = static_cast<float>(t);
-    for (int i = 0; i < 3; ++i) result.position[i] = a.position[i] + ft * (b.position[i] - a.position[i]);
+    for (int i = 0; i < 3; ++i)
+        result.position[i] = a.position[i] + ft * (b.position[i] - a.position[i]);
     for (int i = 0; i < 3; ++i) result.normal[i] = a.normal[i] + ft * (b.normal[i] - a.normal[i]);
     for (int i = 0; i < 4; ++i) result.color[i] = a.color[i] + ft * (b.color[i] - a.color[i]);
     return result;
@@ -781,12 +782,23 @@ void GlContext::buildDrawState() {
         s.shininess = m.shininess;
         if (enabledAt(colorMaterialIndex) && a.colorMaterialFace != GL_BACK) {
             switch (a.colorMaterialMode) {
-                case GL_AMBIENT: s.colorMaterialMask = followsAmbient; break;
-                case GL_DIFFUSE: s.colorMaterialMask = followsDiffuse; break;
-                case GL_AMBIENT_AND_DIFFUSE: s.colorMaterialMask = followsAmbient | followsDiffuse; break;
-                case GL_SPECULAR: s.colorMaterialMask = followsSpecular; break;
-                case GL_EMISSION: s.colorMaterialMask = followsEmission; break;
-                default: break;
+                case GL_AMBIENT:
+                    s.colorMaterialMask = followsAmbient;
+                    break;
+                case GL_DIFFUSE:
+                    s.colorMaterialMask = followsDiffuse;
+                    break;
+                case GL_AMBIENT_AND_DIFFUSE:
+                    s.colorMaterialMask = followsAmbient | followsDiffuse;
+                    break;
+                case GL_SPECULAR:
+                    s.colorMaterialMask = followsSpecular;
+                    break;
+                case GL_EMISSION:
+                    s.colorMaterialMask = followsEmission;
+                    break;
+                default:
+                    break;
             }
             // The followed components come from the vertices; zero keeps equal records equal.
             if (s.colorMaterialMask & followsAmbient) std::memset(s.materialAmbient, 0, 16);
@@ -805,9 +817,10 @@ void GlContext::buildDrawState() {
             copy4(to.position, from.position);
             std::memcpy(to.spotDirection, from.spotDirection, sizeof to.spotDirection);
             to.spotExponent = from.spotExponent;
-            to.spotCosCutoff = from.spotCutoff >= 180.0f
-                                   ? -1.0f
-                                   : static_cast<float>(std::cos(from.spotCutoff * radiansPerDegree));
+            to.spotCosCutoff =
+                from.spotCutoff >= 180.0f
+                    ? -1.0f
+                    : static_cast<float>(std::cos(from.spotCutoff * radiansPerDegree));
             std::memcpy(to.attenuation, from.attenuation, sizeof to.attenuation);
         }
     }
@@ -836,7 +849,8 @@ void GlContext::appendRun(RunKind kind, std::uint32_t stateIndex, std::uint32_t 
                           std::uint32_t count, std::uint32_t clearMask) {
     if (kind != RunKind::clear && !runs_.empty()) {
         Run& last = runs_.back();
-        if (last.kind == kind && last.state == stateIndex && last.first + last.count == firstIndex) {
+        if (last.kind == kind && last.state == stateIndex &&
+            last.first + last.count == firstIndex) {
             last.count += count;
             return;
         }
@@ -957,7 +971,8 @@ void GlContext::emitClippedPolygon(std::vector<RenderVertex>& polygon) {
             const double dFrom = planeDistance(plane, from);
             const double dTo = planeDistance(plane, to);
             if (dFrom >= 0.0) clipped.push_back(from);
-            if ((dFrom >= 0.0) != (dTo >= 0.0)) clipped.push_back(lerp(from, to, dFrom / (dFrom - dTo)));
+            if ((dFrom >= 0.0) != (dTo >= 0.0))
+                clipped.push_back(lerp(from, to, dFrom / (dFrom - dTo)));
         }
         polygon.swap(clipped);
         if (polygon.size() < 3) return;
@@ -971,7 +986,8 @@ void GlContext::emitClippedPolygon(std::vector<RenderVertex>& polygon) {
         indices_.push_back(base + i);
         indices_.push_back(base + i + 1);
     }
-    appendRun(RunKind::triangles, state, first, static_cast<std::uint32_t>(indices_.size()) - first, 0);
+    appendRun(RunKind::triangles, state, first, static_cast<std::uint32_t>(indices_.size()) - first,
+              0);
 }
 
 void GlContext::emitLines() {
@@ -1022,8 +1038,10 @@ void GlContext::emitSegment(const RenderVertex& a, const RenderVertex& b) {
         const double dFrom = planeDistance(plane, from);
         const double dTo = planeDistance(plane, to);
         if (dFrom < 0.0 && dTo < 0.0) return;
-        if (dFrom < 0.0) from = lerp(from, to, dFrom / (dFrom - dTo));
-        else if (dTo < 0.0) to = lerp(from, to, dFrom / (dFrom - dTo));
+        if (dFrom < 0.0)
+            from = lerp(from, to, dFrom / (dFrom - dTo));
+        else if (dTo < 0.0)
+            to = lerp(from, to, dFrom / (dFrom - dTo));
     }
     if (stippling_) {
         emitStippledSegment(from, to);

@@ -16,10 +16,18 @@ void withContext(Action action) {
 
 extern "C" {
 
-void glBegin(GLenum mode) { withContext([=](GlContext& c) { c.begin(mode); }); }
-void glEnd(void) { withContext([](GlContext& c) { c.end(); }); }
-void glVertex2d(GLdouble x, GLdouble y) { withContext([=](GlContext& c) { c.vertex(x, y, 0.0); }); }
-void glVertex2f(GLfloat x, GLfloat y) { withContext([=](GlContext& c) { c.vertex(x, y, 0.0); }); }
+void glBegin(GLenum mode) {
+    withContext([=](GlContext& c) { c.begin(mode); });
+}
+void glEnd(void) {
+    withContext([](GlContext& c) { c.end(); });
+}
+void glVertex2d(GLdouble x, GLdouble y) {
+    withContext([=](GlContext& c) { c.vertex(x, y, 0.0); });
+}
+void glVertex2f(GLfloat x, GLfloat y) {
+    withContext([=](GlContext& c) { c.vertex(x, y, 0.0); });
+}
 void glVertex3d(GLdouble x, GLdouble y, GLdouble z) {
     withContext([=](GlContext& c) { c.vertex(x, y, z); });
 }
@@ -51,10 +59,18 @@ void glRectd(GLdouble x1, GLdouble y1, GLdouble x2, GLdouble y2) {
     withContext([=](GlContext& c) { c.rect(x1, y1, x2, y2); });
 }
 
-void glMatrixMode(GLenum mode) { withContext([=](GlContext& c) { c.matrixMode(mode); }); }
-void glLoadIdentity(void) { withContext([](GlContext& c) { c.loadIdentity(); }); }
-void glPushMatrix(void) { withContext([](GlContext& c) { c.pushMatrix(); }); }
-void glPopMatrix(void) { withContext([](GlContext& c) { c.popMatrix(); }); }
+void glMatrixMode(GLenum mode) {
+    withContext([=](GlContext& c) { c.matrixMode(mode); });
+}
+void glLoadIdentity(void) {
+    withContext([](GlContext& c) { c.loadIdentity(); });
+}
+void glPushMatrix(void) {
+    withContext([](GlContext& c) { c.pushMatrix(); });
+}
+void glPopMatrix(void) {
+    withContext([](GlContext& c) { c.popMatrix(); });
+}
 void glLoadMatrixd(const GLdouble* m) {
     withContext([=](GlContext& c) { c.loadMatrix(Matrix::fromColumnMajor(m)); });
 }
@@ -80,7 +96,9 @@ void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     withContext([=](GlContext& c) { c.viewport(x, y, width, height); });
 }
 
-void glEnable(GLenum capability) { withContext([=](GlContext& c) { c.setEnabled(capability, true); }); }
+void glEnable(GLenum capability) {
+    withContext([=](GlContext& c) { c.setEnabled(capability, true); });
+}
 void glDisable(GLenum capability) {
     withContext([=](GlContext& c) { c.setEnabled(capability, false); });
 }
@@ -88,8 +106,12 @@ GLboolean glIsEnabled(GLenum capability) {
     const GlContext* context = currentGlContext();
     return context != nullptr && context->isEnabled(capability) ? GL_TRUE : GL_FALSE;
 }
-void glDepthFunc(GLenum func) { withContext([=](GlContext& c) { c.depthFunc(func); }); }
-void glDepthMask(GLboolean flag) { withContext([=](GlContext& c) { c.depthMask(flag != GL_FALSE); }); }
+void glDepthFunc(GLenum func) {
+    withContext([=](GlContext& c) { c.depthFunc(func); });
+}
+void glDepthMask(GLboolean flag) {
+    withContext([=](GlContext& c) { c.depthMask(flag != GL_FALSE); });
+}
 void glColorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) {
     withContext([=](GlContext& c) {
         c.colorMask(red != GL_FALSE, green != GL_FALSE, blue != GL_FALSE, alpha != GL_FALSE);
@@ -101,18 +123,24 @@ void glStencilFunc(GLenum func, GLint ref, GLuint mask) {
 void glStencilOp(GLenum stencilFail, GLenum depthFail, GLenum depthPass) {
     withContext([=](GlContext& c) { c.stencilOp(stencilFail, depthFail, depthPass); });
 }
-void glStencilMask(GLuint mask) { withContext([=](GlContext& c) { c.stencilMask(mask); }); }
+void glStencilMask(GLuint mask) {
+    withContext([=](GlContext& c) { c.stencilMask(mask); });
+}
 void glBlendFunc(GLenum source, GLenum destination) {
     withContext([=](GlContext& c) { c.blendFunc(source, destination); });
 }
-void glLineWidth(GLfloat width) { withContext([=](GlContext& c) { c.lineWidth(width); }); }
+void glLineWidth(GLfloat width) {
+    withContext([=](GlContext& c) { c.lineWidth(width); });
+}
 void glLineStipple(GLint factor, GLushort pattern) {
     withContext([=](GlContext& c) { c.lineStipple(factor, pattern); });
 }
 void glPolygonMode(GLenum face, GLenum mode) {
     withContext([=](GlContext& c) { c.polygonMode(face, mode); });
 }
-void glShadeModel(GLenum mode) { withContext([=](GlContext& c) { c.shadeModel(mode); }); }
+void glShadeModel(GLenum mode) {
+    withContext([=](GlContext& c) { c.shadeModel(mode); });
+}
 void glClipPlane(GLenum plane, const GLdouble* equation) {
     withContext([=](GlContext& c) { c.clipPlane(plane, equation); });
 }
@@ -133,15 +161,25 @@ void glMaterialfv(GLenum face, GLenum name, const GLfloat* params) {
 void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha) {
     withContext([=](GlContext& c) { c.clearColor(red, green, blue, alpha); });
 }
-void glClearDepth(GLclampd depth) { withContext([=](GlContext& c) { c.clearDepth(depth); }); }
-void glClearStencil(GLint s) { withContext([=](GlContext& c) { c.clearStencil(s); }); }
-void glClear(GLbitfield mask) { withContext([=](GlContext& c) { c.clear(mask); }); }
+void glClearDepth(GLclampd depth) {
+    withContext([=](GlContext& c) { c.clearDepth(depth); });
+}
+void glClearStencil(GLint s) {
+    withContext([=](GlContext& c) { c.clearStencil(s); });
+}
+void glClear(GLbitfield mask) {
+    withContext([=](GlContext& c) { c.clear(mask); });
+}
 // Frames are drawn when the window's buffers are swapped; there is nothing to flush before.
 void glFlush(void) {}
 void glFinish(void) {}
 
-void glPushAttrib(GLbitfield mask) { withContext([=](GlContext& c) { c.pushAttrib(mask); }); }
-void glPopAttrib(void) { withContext([](GlContext& c) { c.popAttrib(); }); }
+void glPushAttrib(GLbitfield mask) {
+    withContext([=](GlContext& c) { c.pushAttrib(mask); });
+}
+void glPopAttrib(void) {
+    withContext([](GlContext& c) { c.popAttrib(); });
+}
 void glGetDoublev(GLenum name, GLdouble* params) {
     withContext([=](GlContext& c) {
         if (!c.getDoubles(name, params)) glGetError();
@@ -152,8 +190,8 @@ void glGetFloatv(GLenum name, GLfloat* params) {
         double values[16];
         if (!c.getDoubles(name, values)) return;
         const int count = (name == GL_MODELVIEW_MATRIX || name == GL_PROJECTION_MATRIX) ? 16
-                          : name == GL_VIEWPORT                                       ? 4
-                                                                                      : 1;
+                          : name == GL_VIEWPORT                                         ? 4
+                                                                                        : 1;
         for (int i = 0; i < count; ++i) params[i] = static_cast<GLfloat>(values[i]);
     });
 }

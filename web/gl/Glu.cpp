@@ -41,10 +41,22 @@ void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFa
     const double depth = zFar - zNear;
     if (depth == 0.0 || top == 0.0 || aspect == 0.0) return;
     const GLdouble frustum[16] = {
-        zNear / right, 0.0, 0.0, 0.0,
-        0.0, zNear / top, 0.0, 0.0,
-        0.0, 0.0, -(zFar + zNear) / depth, -1.0,
-        0.0, 0.0, -2.0 * zFar * zNear / depth, 0.0,
+        zNear / right,
+        0.0,
+        0.0,
+        0.0,
+        0.0,
+        zNear / top,
+        0.0,
+        0.0,
+        0.0,
+        0.0,
+        -(zFar + zNear) / depth,
+        -1.0,
+        0.0,
+        0.0,
+        -2.0 * zFar * zNear / depth,
+        0.0,
     };
     glMultMatrixd(frustum);
 }

@@ -12,8 +12,8 @@ struct Matrix {
     static Matrix rotation(double angleDegrees, double x, double y, double z);
     static Matrix scaling(double x, double y, double z);
     static Matrix translation(double x, double y, double z);
-    static Matrix orthographic(double left, double right, double bottom, double top,
-                               double zNear, double zFar);
+    static Matrix orthographic(double left, double right, double bottom, double top, double zNear,
+                               double zFar);
     static Matrix perspectiveFrustum(double left, double right, double bottom, double top,
                                      double zNear, double zFar);
 

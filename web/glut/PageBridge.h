@@ -4,8 +4,8 @@
 extern "C" {
 // Adds the window's canvas to the page at (x, y) with a WebGL context of its own, with depth
 // and stencil buffers as the GLUT display mode asks. False when WebGL is not available.
-int liftmapWebCreateWindow(int windowId, const char* title, int x, int y, int width,
-                           int height, unsigned int displayMode);
+int liftmapWebCreateWindow(int windowId, const char* title, int x, int y, int width, int height,
+                           unsigned int displayMode);
 // One call of liftmapWebAnimationFrame at the page's next frame; repeated requests before it
 // come to one.
 void liftmapWebRequestAnimationFrame(void);
