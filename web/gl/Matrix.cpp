@@ -71,19 +71,6 @@ Matrix Matrix::orthographic(double left, double right, double bottom, double top
     return result;
 }
 
-Matrix Matrix::perspectiveFrustum(double left, double right, double bottom, double top,
-                                  double zNear, double zFar) {
-    Matrix result{};
-    result.at(0, 0) = 2.0 * zNear / (right - left);
-    result.at(1, 1) = 2.0 * zNear / (top - bottom);
-    result.at(0, 2) = (right + left) / (right - left);
-    result.at(1, 2) = (top + bottom) / (top - bottom);
-    result.at(2, 2) = -(zFar + zNear) / (zFar - zNear);
-    result.at(3, 2) = -1.0;
-    result.at(2, 3) = -2.0 * zFar * zNear / (zFar - zNear);
-    return result;
-}
-
 Matrix Matrix::operator*(const Matrix& other) const {
     Matrix result{};
     for (int row = 0; row < 4; ++row) {

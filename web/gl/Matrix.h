@@ -14,8 +14,6 @@ struct Matrix {
     static Matrix translation(double x, double y, double z);
     static Matrix orthographic(double left, double right, double bottom, double top, double zNear,
                                double zFar);
-    static Matrix perspectiveFrustum(double left, double right, double bottom, double top,
-                                     double zNear, double zFar);
 
     double at(int row, int column) const { return m[column * 4 + row]; }
     double& at(int row, int column) { return m[column * 4 + row]; }
