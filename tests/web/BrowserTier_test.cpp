@@ -300,13 +300,14 @@ KeySym keysymOf(const std::string& name) {
 }
 
 // A flick: a left drag whose motions are each drawn before the next, so that its speed
-// samples lie some milliseconds apart, then the release.
+// samples lie some milliseconds apart, then the release. Motions of 90 pixels flick up to
+// 450 ms a frame (a flick needs a mean of 100 x 90 / dt >= 20).
 void flickDesktop(LiftmapSession& session) {
     XDriver& x = session.x();
     ::Window output = session.outputWindow();
-    x.movePointerTo(output, 100, 200);
+    x.movePointerTo(output, 20, 200);
     x.pressButton(1);
-    for (int column = 140; column <= 300; column += 40) {
+    for (int column = 110; column <= 380; column += 90) {
         WindowImage before = session.captureOutput();
         x.movePointerTo(output, column, 200);
         x.sync();
@@ -485,7 +486,19 @@ TEST_P(BrowserTier, PageShowsWhatTheDesktopShows) {
                 ASSERT_TRUE(session.waitForChange(output, session.captureOutput()))
                     << "the desktop's view does not spin after the flick";
             }
+            // The grid goes off and on again after the click: events are handled in order,
+            // so once the grid is back the click was handled, and the picture stands still.
+            const Rgb white{255, 255, 255};
+            const int gridShown = session.captureOutput().count(white);
             session.x().click(output, 200, 200);
+            session.x().typeKey(output, XK_g);
+            ASSERT_TRUE(
+                waitUntil([&] { return session.captureOutput().count(white) < gridShown / 2; },
+                          LiftmapSession::patience));
+            session.x().typeKey(output, XK_g);
+            ASSERT_TRUE(
+                waitUntil([&] { return session.captureOutput().count(white) > gridShown / 2; },
+                          LiftmapSession::patience));
             EXPECT_TRUE(session.settle(output)) << "the desktop's spin did not stop";
             // On the page: frames came without input, and none after the stopping click.
             EXPECT_GE(page.numbers.at("spinFrames"), 5);

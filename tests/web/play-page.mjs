@@ -118,12 +118,14 @@ const frames = (page) => page.evaluate(() => window.liftmap.frames.OutputWindow)
 // A flick spins the view: the output window keeps drawing new frames with no input, and a
 // left click stops it, after which the page falls idle.
 // Each motion waits for its frame, so that the samples of the drag speed are taken some
-// milliseconds apart, as a hand's are.
+// milliseconds apart, as a hand's are. A sample is 100 times the pixels per millisecond, and a
+// flick needs a mean of 20: motions of 90 pixels start a spin up to 450 ms a frame, so that a
+// loaded machine flicks too.
 async function flick(page) {
   const at = await box(page, 'output');
-  await page.mouse.move(at.x + 100, at.y + 200);
+  await page.mouse.move(at.x + 20, at.y + 200);
   await page.mouse.down();
-  for (let x = 140; x <= 300; x += 40) {
+  for (let x = 110; x <= 380; x += 90) {
     await page.mouse.move(at.x + x, at.y + 200);
     await idle(page);
   }
