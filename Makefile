@@ -63,10 +63,18 @@ bench:
 	@cmake --build $(BENCH_BUILD_DIR) -j$(JOBS)
 	@scripts/run-bench $(BENCH_BUILD_DIR)
 
-.PHONY: configure release install package tour web browser-deps
+.PHONY: configure release install package tour web browser-deps bench-web
 
 browser-deps:
 	@scripts/install-deps --browser
+
+# The page's frames in headless Chromium beside the desktop's under llvmpipe, on the same points.
+bench-web: web
+	@scripts/install-deps --bench --browser
+	@$(CONFIGURE) -B $(BENCH_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DLIFTMAP_BUILD_TESTS=OFF \
+	  -DLIFTMAP_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(BENCH_BUILD_DIR) -j$(JOBS) --target frame_bench
+	@scripts/run-web-bench $(BENCH_BUILD_DIR) $(WEB_BUILD_DIR)
 
 # The one-file page build-web/liftmap.html: the program over the web platform of web/, built
 # by Debian's emscripten. The machine's Node.js may lack Debian's module folder, where
