@@ -39,19 +39,70 @@ bool hasDualPoint(double weight, const Plane& a, const Plane& b, const Plane& c)
            dualRoundingUnits * std::numeric_limits<double>::epsilon() * products;
 }
 
-// The dual points of a lower and an upper face over four cocircular plane points are one point,
-// computed twice: they then differ by a few units in the last place, relative to their size,
-// and their difference gives no direction.
-constexpr double samePlaceRelative = 1e-12;
+// A dual point whose tolerance exceeds this fraction of its size (one plus the magnitudes of its
+// x and y) is not known: rounding would set its place. The tolerance is a
+// generous bound, some tens of times the error seen; only faces whose plane points are all but
+// collinear come near this.
+constexpr double reliableFraction = 1e-3;
+// Rounding units allowed per operation chain in the tolerance of a dual point: the tangent
+// plane's coefficients take a handful of roundings each, and the intersection a few more.
+constexpr double toleranceUnits = 32.0;
 
-bool samePlace(const Point& a, const Point& b) {
-    double size = 1.0;
-    double apart = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        size = std::max(size, std::fabs(a[k]));
-        apart = std::max(apart, std::fabs(a[k] - b[k]));
+// The plane points of the face's corners lie on one line exactly: the face stands vertical.
+bool isVertical(const HullFace* f) {
+    const Vertex* a = f->vertices[0];
+    const Vertex* b = f->vertices[1];
+    const Vertex* c = f->vertices[2];
+    return exactOrientationSign(a->x(), a->y(), b->x(), b->y(), c->x(), c->y()) == 0;
+}
+
+// A first-order bound on how far, in x and y, the computed dual point `at` of the three tangent
+// planes may lie from the exact one (its height then follows on the tangent plane of any one of
+// them). The intersection solves t0 X + t1 Y - Z = -T3 for the three planes; each row's
+// coefficients and right-hand side carry rounding errors in proportion to the terms they were
+// computed from, and the errors reach X and Y through the inverse of the system's matrix, which
+// grows without bound as the plane points approach a line.
+double dualTolerance(const Vertex* const corners[3], const Plane planes[3], const Point& at,
+                     const Surface& s) {
+    const double rows[3][3] = {{planes[0][0], planes[0][1], -1.0},
+                               {planes[1][0], planes[1][1], -1.0},
+                               {planes[2][0], planes[2][1], -1.0}};
+    const auto cofactor = [&rows](int i, int j) {
+        const int r0 = (i + 1) % 3;
+        const int r1 = (i + 2) % 3;
+        const int c0 = (j + 1) % 3;
+        const int c1 = (j + 2) % 3;
+        return rows[r0][c0] * rows[r1][c1] - rows[r0][c1] * rows[r1][c0];
+    };
+    double det = 0.0;
+    for (int j = 0; j < 3; ++j) det += rows[0][j] * cofactor(0, j);
+    if (!(std::fabs(det) > 0.0)) return std::numeric_limits<double>::infinity();
+    // Each row's error: its terms at the solution and those of its right-hand side (the height
+    // at the point and the products x t0, y t1 it subtracts).
+    double rowError[3];
+    for (int i = 0; i < 3; ++i) {
+        const double x = corners[i]->x();
+        const double y = corners[i]->y();
+        const double height = s.slope * ((x - s.centerX) * (x - s.centerX)) +
+                              s.slope * ((y - s.centerY) * (y - s.centerY)) + std::fabs(s.offset);
+        rowError[i] =
+            toleranceUnits * std::numeric_limits<double>::epsilon() *
+            (std::fabs(planes[i][0] * at[0]) + std::fabs(planes[i][1] * at[1]) + std::fabs(at[2]) +
+             height + std::fabs(x * planes[i][0]) + std::fabs(y * planes[i][1]));
     }
-    return apart <= samePlaceRelative * size;
+    // inverse[k][i] = cofactor(i, k) / det, for X (k = 0) and Y (k = 1).
+    double squared = 0.0;
+    for (int k = 0; k < 2; ++k) {
+        double error = 0.0;
+        for (int i = 0; i < 3; ++i) error += std::fabs(cofactor(i, k)) * rowError[i];
+        error /= std::fabs(det);
+        squared += error * error;
+    }
+    return std::sqrt(squared);
+}
+
+bool samePlace(const Point& a, double aTolerance, const Point& b, double bTolerance) {
+    return ::samePlace(a.data(), aTolerance, b.data(), bTolerance);
 }
 
 // The parameter t at which the ray a + t d leaves the clip box grown by farPointMargin on
@@ -88,11 +139,10 @@ const Vertex* sharedCorner(const Vertex* v, const HullFace* lower, const HullFac
 // in one point: every stand-in face has the same dual point, and which of them count as upper
 // is settled by rounding alone. The dual points of an upper stand-in and of its lower neighbour
 // then differ by rounding only, which grows with the apex's distance from the points (relative
-// to their size, some 1e-11 with the apex 400 units out, where samePlace allows 1e-12), and
-// their difference would send a far point off in a direction of rounding, away from both
-// tangent planes. An upper stand-in is therefore passed over as a face without a dual point:
-// each cell edge beside it leaves perpendicular to the chord from v to its neighbour, as the
-// cell edges of points on one circle do.
+// to their size, some 1e-11 with the apex 400 units out), and their difference would send a
+// far point off in a direction of rounding, away from both tangent planes. An upper stand-in is
+// therefore passed over as a face without a dual point: each cell edge beside it leaves
+// perpendicular to the chord from v to its neighbour, as the cell edges of points on one circle do.
 void passOverFlatUpperFaces(std::vector<std::pair<std::uint32_t, FaceDual>>& dualTable) {
     for (auto& entry : dualTable) {
         if (entry.second.upper) entry.second.exists = false;
@@ -123,22 +173,29 @@ bool isUpperFace(const HullFace* f) {
 FaceDual dualOf(const HullFace* f, const Surface& s) {
     FaceDual result;
     result.upper = isUpperFace(f);
-    const Plane t0 = tangentPlane(f->vertices[0], s);
-    const Plane t1 = tangentPlane(f->vertices[1], s);
-    const Plane t2 = tangentPlane(f->vertices[2], s);
+    if (isVertical(f)) return result;
+    const Plane planes[3] = {tangentPlane(f->vertices[0], s), tangentPlane(f->vertices[1], s),
+                             tangentPlane(f->vertices[2], s)};
     double common[4];
-    generalizedCross(t0.data(), t1.data(), t2.data(), common);
-    if (!hasDualPoint(common[3], t0, t1, t2)) return result;
+    generalizedCross(planes[0].data(), planes[1].data(), planes[2].data(), common);
+    if (!hasDualPoint(common[3], planes[0], planes[1], planes[2])) return result;
+    const Point at = {common[0] / common[3], common[1] / common[3], common[2] / common[3]};
+    const double tolerance = dualTolerance(f->vertices, planes, at, s);
+    const double size = 1.0 + std::fabs(at[0]) + std::fabs(at[1]);
+    if (!(tolerance <= reliableFraction * size)) return result;
     result.exists = true;
-    result.at = {common[0] / common[3], common[1] / common[3], common[2] / common[3]};
+    result.at = at;
+    result.tolerance = tolerance;
     return result;
 }
 
-Point farPoint(const Vertex* v, const HullFace* lower, const Point& a, const HullFace* beyond,
-               const FaceDual& beyondDual, const Surface& s) {
+Point farPoint(const Vertex* v, const HullFace* lower, const FaceDual& lowerDual,
+               const HullFace* beyond, const FaceDual& beyondDual, const Surface& s) {
+    const Point& a = lowerDual.at;
     // Beyond a, away from the neighbour's dual point b: a + (a - b) * 100, componentwise, unless
     // that still lies in the clip box; then on along the same ray.
-    if (beyondDual.exists && !samePlace(a, beyondDual.at)) {
+    if (beyondDual.exists &&
+        !samePlace(a, lowerDual.tolerance, beyondDual.at, beyondDual.tolerance)) {
         const Point& b = beyondDual.at;
         const Point extended = {a[0] + (a[0] - b[0]) * farPointFactor,
                                 a[1] + (a[1] - b[1]) * farPointFactor,
@@ -185,13 +242,13 @@ std::vector<const HullFace*> ringOf(const Vertex* v) {
     return faces;
 }
 
-std::vector<Point> ringCorners(const Vertex* v, const std::vector<const HullFace*>& ring,
-                               const std::vector<FaceDual>& duals, const Surface& s) {
+std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const HullFace*>& ring,
+                                const std::vector<FaceDual>& duals, const Surface& s) {
     const std::size_t m = ring.size();
-    std::vector<Point> corners;
+    std::vector<Corner> corners;
     for (std::size_t i = 0; i < m; ++i) {
         if (duals[i].lower()) {
-            corners.push_back(duals[i].at);
+            corners.push_back({duals[i].at, duals[i].tolerance});
             continue;
         }
         // Passed over, adding no corner of its own: where the ring meets a lower face, the cell
@@ -199,25 +256,27 @@ std::vector<Point> ringCorners(const Vertex* v, const std::vector<const HullFace
         const std::size_t previous = (i + m - 1) % m;
         const std::size_t next = (i + 1) % m;
         if (duals[previous].lower()) {
-            corners.push_back(
-                farPoint(v, ring[previous], duals[previous].at, ring[i], duals[i], s));
+            corners.push_back({farPoint(v, ring[previous], duals[previous], ring[i], duals[i], s)});
         }
         if (duals[next].lower()) {
-            corners.push_back(farPoint(v, ring[next], duals[next].at, ring[i], duals[i], s));
+            corners.push_back({farPoint(v, ring[next], duals[next], ring[i], duals[i], s)});
         }
     }
     return corners;
 }
 
-Vertex* RecordSource::corner(const Point& at) const {
+Vertex* RecordSource::corner(const Corner& at) const {
+    Vertex* v = nullptr;
     if (!spareCorners || spareCorners->empty()) {
-        return new Vertex(new double[3]{at[0], at[1], at[2]}, 3);
+        v = new Vertex(new double[3]{at.at[0], at.at[1], at.at[2]}, 3);
+    } else {
+        v = spareCorners->back();
+        spareCorners->pop_back();
+        markInUse(v, sizeof(Vertex));
+        v->id = nextVertexId++;
+        for (int axis = 0; axis < 3; ++axis) v->coords[axis] = at.at[axis];
     }
-    Vertex* v = spareCorners->back();
-    spareCorners->pop_back();
-    markInUse(v, sizeof(Vertex));
-    v->id = nextVertexId++;
-    for (int axis = 0; axis < 3; ++axis) v->coords[axis] = at[axis];
+    v->placeTolerance = at.tolerance;
     return v;
 }
 
@@ -240,7 +299,7 @@ HullFace* RecordSource::face(int count) const {
     return face;
 }
 
-HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Point>& corners, const Surface& s,
+HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners, const Surface& s,
                            const RecordSource& records) {
     HullFace* face = records.face(static_cast<int>(corners.size()));
     // The corners take vertex ids in ring order; the face takes its id when it is initialized.

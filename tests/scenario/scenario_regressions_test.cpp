@@ -21,8 +21,9 @@ namespace {
 
 // Orders the six corners clockwise seen from far above, once for every order of their records'
 // addresses, and expects the cycle `expectedCycle` (indices into `corners`) up to rotation. The
-// corners `pairFirst` and `pairSecond` stand at one place up to rounding, so they may come
-// either way round.
+// corners `pairFirst` and `pairSecond` are two computations of one dual point, each known to
+// the tolerance the envelope gives it (here: half their distance, the least that makes them one
+// place), so they may come either way round.
 void expectCycleForEveryAddressOrder(const std::vector<std::array<double, 3>>& corners,
                                      const std::vector<int>& expectedCycle, int pairFirst,
                                      int pairSecond) {
@@ -39,6 +40,14 @@ void expectCycleForEveryAddressOrder(const std::vector<std::array<double, 3>>& c
         std::vector<std::array<double, 3>> placed;
         for (int index : order) placed.push_back(corners[index]);
         AddressOrderedVertices vertices(placed, 3);
+        const double apart = std::hypot(corners[pairFirst][0] - corners[pairSecond][0],
+                                        corners[pairFirst][1] - corners[pairSecond][1],
+                                        corners[pairFirst][2] - corners[pairSecond][2]);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (order[i] == pairFirst || order[i] == pairSecond) {
+                vertices[i]->placeTolerance = apart / 2.0;
+            }
+        }
         Vertex** cycle = Geometry::orderCyclically(vertices.asSet(), farAbove, false);
         std::vector<int> found;
         for (int i = 0; i < 6; ++i) found.push_back(order[vertices.indexOf(cycle[i])]);
