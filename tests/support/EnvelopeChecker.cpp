@@ -1,7 +1,9 @@
 #include "tests/support/EnvelopeChecker.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -269,15 +271,20 @@ void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, d
             const double slack =
                 relativeTolerance * (1.0 + std::fabs(centreX) + std::fabs(centreY));
             bool matched = false;
-            // A corner stands within its own tolerance of the dual point it was computed for.
-            for (std::size_t c = 0; c < corners.size() && !matched; ++c) {
+            // A corner stands within its own tolerance of the dual point it was computed for;
+            // of several (nearly cocircular points give dual points a hair apart) the nearest.
+            double nearest = std::numeric_limits<double>::infinity();
+            for (std::size_t c = 0; c < corners.size(); ++c) {
                 const double allowed = slack + corners[c]->placeTolerance;
-                if (!used[c] && std::fabs(corners[c]->coords[0] - centreX) <= allowed &&
-                    std::fabs(corners[c]->coords[1] - centreY) <= allowed) {
-                    used[c] = matched = true;
+                const double apart = std::max(std::fabs(corners[c]->coords[0] - centreX),
+                                              std::fabs(corners[c]->coords[1] - centreY));
+                if (!used[c] && apart <= allowed && apart < nearest) {
+                    nearest = apart;
                     cornerOfLower[f] = c;
+                    matched = true;
                 }
             }
+            if (matched) used[cornerOfLower[f]] = true;
             if (matched) continue;
             if (line == Collinearity::Maybe) {
                 vertical.insert(f);
