@@ -39,7 +39,7 @@ struct FamilySequence {
 
 std::vector<FamilySequence> allFamilySequences() {
     std::vector<FamilySequence> all;
-    for (double viewSize : familyViewSizes) {
+    for (double viewSize : familyViewSizes()) {
         for (const ClickFamily& family : clickFamilies) {
             for (int sequence = 0; sequence < family.sequences; ++sequence) {
                 all.push_back({&family, sequence, viewSize});

@@ -11,6 +11,7 @@
 #include "geometry/Vertex.h"
 #include "scene/Scene.h"
 #include "tests/geometry/AddressOrderedVertices.h"
+#include "tests/support/ClickLattice.h"
 #include "tests/support/ScenarioDriver.h"
 #include "tests/support/SceneChecks.h"
 #include "tests/support/TriangulationChecker.h"
@@ -181,6 +182,43 @@ TEST(ScenarioRegression, RingWalkWithoutANextFaceNeitherLoopsNorRepeats) {
     for (Geometry::Face* face : faces) delete face;
     for (Vertex* other : others) delete other;
     delete v;
+}
+
+}  // namespace
+
+namespace {
+
+// Four clicks in one pixel column of a maximised (1080-pixel) window with equal jitter across
+// the column lie exactly on one line: the hull gets vertical faces, which must yield no dual
+// point. Once one did, from rounding noise in the weight of its planes' meeting point, and the
+// envelope had a corner some 2.6e16 units away. Every column jitter, several columns and
+// spacings; the corners stay within a few units of the box (far points end where their rays
+// leave the box grown by the margin).
+TEST(ScenarioRegression, CollinearColumnInAMaximisedWindowGivesNoCornerFarAway) {
+    constexpr double viewSize = 1080.0;
+    for (int column : {97, 540, 1001}) {
+        for (int jitterX = -1; jitterX <= 1; ++jitterX) {
+            for (int spacing : {29, 57, 83}) {
+                SCOPED_TRACE(testing::Message() << "column " << column << ", jitter " << jitterX
+                                                << ", spacing " << spacing);
+                PointList points;
+                Scene scene(points);
+                for (int k = 0; k < 4; ++k) {
+                    placePoint(
+                        points, scene, ClickLattice::viewCoordinate(column, jitterX, viewSize),
+                        ClickLattice::viewCoordinate(300 + k * spacing, k % 3 - 1, viewSize));
+                    ASSERT_TRUE(checkScene(scene)) << "after click " << k;
+                }
+                for (const Geometry::HullFace* face : scene.envelope) {
+                    for (int i = 0; i < face->vertexCount; ++i) {
+                        for (int axis = 0; axis < 3; ++axis) {
+                            EXPECT_LT(std::fabs(face->vertices[i]->coords[axis]), 1e6);
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

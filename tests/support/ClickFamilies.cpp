@@ -176,7 +176,15 @@ std::vector<Pixel> scaledTo(const std::vector<Pixel>& pixels, double viewSize) {
     return scaled;
 }
 
-const double familyViewSizes[8] = {400.0, 667.0, 700.0, 1000.0, 1440.0, 2000.0, 100.0, 4000.0};
+const std::vector<double>& familyViewSizes() {
+#ifdef LIFTMAP_FEWER_WINDOW_SIZES
+    static const std::vector<double> sizes = {400.0, 1000.0, 2000.0};
+#else
+    static const std::vector<double> sizes = {400.0,  667.0,  700.0, 1000.0,
+                                              1440.0, 2000.0, 100.0, 4000.0};
+#endif
+    return sizes;
+}
 
 const ClickFamily clickFamilies[6] = {
     {"UniformClicks", 4, uniformFamily},

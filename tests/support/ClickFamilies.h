@@ -40,7 +40,8 @@ std::vector<Pixel> scaledTo(const std::vector<Pixel>& pixels, double viewSize);
 
 // The window sizes every family is played at: the default, the sizes around which a third of a
 // pixel squared falls below the flat-triangle tolerance (667 pixels on), a maximised window on
-// common screens, and the ends of what a user can reach.
-extern const double familyViewSizes[8];
+// common screens, and the ends of what a user can reach. Under the sanitizers: the default and
+// two large windows.
+const std::vector<double>& familyViewSizes();
 
 }  // namespace ClickFamilies
