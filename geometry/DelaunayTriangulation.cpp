@@ -56,6 +56,20 @@ bool isFaceOf(const DelaunayFace* face, const Vertex* corner) {
     return corner->oppositeFaces.count(face->id) != 0;
 }
 
+// The edge (vertices[k], vertices[k+1]) of the face that v lies strictly beyond, by the exact
+// sign, and not the one shared with `from`; -1 when v lies inside or on the boundary.
+int edgeBeyond(const DelaunayFace* face, const Vertex* v, const DelaunayFace* from) {
+    for (int k = 0; k < 3; ++k) {
+        const Vertex* a = face->vertices[k];
+        const Vertex* b = face->vertices[(k + 1) % 3];
+        if (exactOrientationSign(a->x(), a->y(), b->x(), b->y(), v->x(), v->y()) >= 0) continue;
+        const Vertex* apex = face->vertices[(k + 2) % 3];
+        if (from != nullptr && apex->oppositeFaces.at(face->id) == from) continue;
+        return k;
+    }
+    return -1;
+}
+
 }  // namespace
 
 DelaunayTriangulation::DelaunayTriangulation(PointLocation location) {
@@ -116,12 +130,41 @@ void DelaunayTriangulation::removeFace(DelaunayFace* face) {
 bool DelaunayTriangulation::insert(Vertex* v) {
     DelaunayFace* container = locate(v);  // 1
     if (container == nullptr) return false;
+    container = soundContainer(container, v);
     DelaunayFace* pieces[3];
     split(container, v, pieces);                            // 2
     retire(container, repointAroundNewVertex(v));           // 3
     for (DelaunayFace* piece : pieces) legalize(v, piece);  // 4
     repairEdgesAt(v);                                       // 5
     return true;
+}
+
+// The located triangle may hold v only within the tolerance, v lying a hair beyond one of its
+// edges: the piece on that edge then comes out turned over, and the flip across that edge must
+// take it away. Where that flip would fold (the triangles beyond are all but flat along the same
+// line), the triangle that holds v exactly is split instead, found by walking across the edges
+// v lies beyond; where the walk finds none within a few steps, the located triangle.
+DelaunayFace* DelaunayTriangulation::soundContainer(DelaunayFace* located, const Vertex* v) const {
+    const int beyondEdge = edgeBeyond(located, v, nullptr);
+    if (beyondEdge < 0) return located;
+    const Vertex* a = located->vertices[beyondEdge];
+    const Vertex* b = located->vertices[(beyondEdge + 1) % 3];
+    const Vertex* apex = located->vertices[(beyondEdge + 2) % 3];
+    const Vertex* far = apex->oppositeVertex(located);
+    if (far == nullptr || flipKeepsTiling(v, far, a, b)) return located;
+
+    constexpr int walkSteps = 16;
+    const DelaunayFace* previous = nullptr;
+    const DelaunayFace* current = located;
+    for (int step = 0; step < walkSteps; ++step) {
+        const int k = edgeBeyond(current, v, previous);
+        if (k < 0) return faceMap.count(current->id) ? faceMap.at(current->id) : located;
+        const Face* next = current->vertices[(k + 2) % 3]->oppositeFaces.at(current->id);
+        if (next->isOuter) return located;
+        previous = current;
+        current = static_cast<const DelaunayFace*>(next);
+    }
+    return located;
 }
 
 // Splitting the triangle (t0, t1, t2) that contains v:

@@ -71,6 +71,7 @@ class DelaunayTriangulation {
     void removeFace(Geometry::DelaunayFace* face);
 
     // Parts of insert.
+    Geometry::DelaunayFace* soundContainer(Geometry::DelaunayFace* located, const Vertex* v) const;
     void split(Geometry::DelaunayFace* container, Vertex* v, Geometry::DelaunayFace* pieces[3]);
     bool repointAroundNewVertex(Vertex* v);
     void repairEdgesAt(Vertex* v);

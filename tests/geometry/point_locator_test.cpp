@@ -174,6 +174,13 @@ TEST(LocatorAgainstScan, ViewEdgesAndEdgeMidpoints) {
                 edges[std::uniform_int_distribution<std::size_t>(0, edges.size() - 1)(generator)];
             double x = (a->x() + b->x()) * 0.5;
             double y = (a->y() + b->y()) * 0.5;
+            // A midpoint within the click distance of a placed point is not a click.
+            std::vector<std::pair<double, double>> placed;
+            for (const auto& entry : both.indexed.vertexMap) {
+                if (!entry.second->isSuper)
+                    placed.push_back({entry.second->x(), entry.second->y()});
+            }
+            if (ClickLattice::nearPlaced(placed, x, y)) continue;
             if (i % 2 == 1) {  // the nearest pixel, jittered
                 std::vector<std::pair<double, double>> one;
                 const Pixel pixel{static_cast<int>(std::lround((x + 1.0) * 200.0)),

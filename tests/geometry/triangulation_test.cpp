@@ -789,3 +789,45 @@ TEST(FineLattice, FlatTriangleRunsCounterclockwiseAndHoldsOnlyItsOwnStretch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Points anywhere on a random line of the square or within 1e-16 to 1e-3 of it (a quarter of
+// them on it up to rounding), some scattered, kept 0.05 apart as clicks are: clusters of
+// triangles flat within the tolerance whose neighbours are flat along the same line. The
+// triangulation stays a tiling, Delaunay edge by edge, after every point.
+TEST(FineLattice, NearlyCollinearDoublesKeepATiling) {
+    for (unsigned seed = 0; seed < 1500; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 generator(seed);
+        std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+        std::uniform_real_distribution<double> along(0.0, 1.0);
+        std::uniform_int_distribution<int> exponent(-16, -3);
+        const double ax = coordinate(generator);
+        const double ay = coordinate(generator);
+        const double bx = coordinate(generator);
+        const double by = coordinate(generator);
+        DelaunayTriangulation t;
+        std::vector<std::pair<double, double>> placed;
+        const int count = 5 + static_cast<int>(seed % 20);
+        for (int i = 0; i < count; ++i) {
+            const double s = along(generator);
+            const double offset = generator() % 4 == 0 ? 0.0
+                                                       : std::pow(10.0, exponent(generator)) *
+                                                             (generator() % 2 == 0 ? 1.0 : -1.0);
+            double x = ax + s * (bx - ax) - offset * (by - ay);
+            double y = ay + s * (by - ay) + offset * (bx - ax);
+            if (generator() % 5 == 0) {
+                x = coordinate(generator);
+                y = coordinate(generator);
+            }
+            if (!ClickLattice::addClick(placed, x, y)) continue;
+            // The repair of edges at the new point may flip some away again, so the count of
+            // flips is not checked here.
+            ASSERT_TRUE(t.insert(newPoint(x, y))) << "point " << i;
+            ASSERT_TRUE(TriangulationChecker::check(t)) << "after point " << i;
+        }
+    }
+}
+
+}  // namespace
