@@ -6,10 +6,10 @@
 #include <limits>
 #include <utility>
 
+#include "geometry/EnvelopeRecords.h"
 #include "geometry/Face.h"
 #include "geometry/HullRing.h"
 #include "geometry/Numeric.h"
-#include "geometry/SpareRecords.h"
 
 using Geometry::Face;
 using Geometry::HullFace;
@@ -209,42 +209,24 @@ std::vector<Point> ringCorners(const Vertex* v, const std::vector<const HullFace
     return corners;
 }
 
-Vertex* RecordSource::corner(const Point& at) const {
-    if (!spareCorners || spareCorners->empty()) {
-        return new Vertex(new double[3]{at[0], at[1], at[2]}, 3);
-    }
-    Vertex* v = spareCorners->back();
-    spareCorners->pop_back();
-    markInUse(v, sizeof(Vertex));
-    v->id = nextVertexId++;
-    for (int axis = 0; axis < 3; ++axis) v->coords[axis] = at[axis];
-    return v;
-}
-
-HullFace* RecordSource::face(int count) const {
-    if (!spareFaces || spareFaces->empty()) {
-        auto* face = new HullFace();
-        face->vertices = new Vertex*[static_cast<std::size_t>(count)];
+HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Point>& corners, const Surface& s,
+                           EnvelopeRecords* records) {
+    const int count = static_cast<int>(corners.size());
+    HullFace* face = nullptr;
+    if (records) {
+        face = records->makeFace(corners.data(), count);
+    } else {
+        face = new HullFace();
+        face->vertices = new Vertex*[corners.size()];
         face->vertexCount = count;
         face->normal = new double[4];
-        return face;
+        // The corners take vertex ids in ring order.
+        for (int i = 0; i < count; ++i) {
+            const Point& at = corners[static_cast<std::size_t>(i)];
+            face->vertices[i] = new Vertex(new double[3]{at[0], at[1], at[2]}, 3);
+        }
     }
-    HullFace* face = spareFaces->back();
-    spareFaces->pop_back();
-    markInUse(face, sizeof(HullFace));
-    if (face->vertexCount < count) {
-        delete[] face->vertices;
-        face->vertices = new Vertex*[static_cast<std::size_t>(count)];
-    }
-    face->vertexCount = count;
-    return face;
-}
-
-HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Point>& corners, const Surface& s,
-                           const RecordSource& records) {
-    HullFace* face = records.face(static_cast<int>(corners.size()));
-    // The corners take vertex ids in ring order; the face takes its id when it is initialized.
-    for (std::size_t i = 0; i < corners.size(); ++i) face->vertices[i] = records.corner(corners[i]);
+    // The face takes its id when it is initialized.
     face->initialize(farAbove, false);  // clockwise seen from above
     const Plane plane = tangentPlane(v, s);
     std::copy(plane.begin(), plane.end(), face->normal);
@@ -253,14 +235,10 @@ HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Point>& corners, c
 
 }  // namespace Envelope
 
-void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
-                        double offset, std::list<HullFace*>& envelope) {
-    buildUpperEnvelope(hull, slope, centerX, centerY, offset, envelope, Envelope::RecordSource{});
-}
+namespace {
 
-void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
-                        double offset, std::list<HullFace*>& envelope,
-                        const Envelope::RecordSource& records) {
+void buildFrom(const ConvexHull& hull, double slope, double centerX, double centerY, double offset,
+               std::list<HullFace*>& envelope, EnvelopeRecords* records) {
     using namespace Envelope;
     const Surface s{slope, centerX, centerY, offset};
 
@@ -289,12 +267,20 @@ void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, do
 
     // 6. One face per hull vertex, in ascending id, from the walk around its ring.
     for (const auto& [id, v] : hull.vertexMap) {
-        const std::vector<const HullFace*> ring = ringOf(v);
-        std::vector<FaceDual> duals;
-        duals.reserve(ring.size());
-        for (const HullFace* f : ring) duals.push_back(dualOfFace(f));
-        envelope.push_back(makeEnvelopeFace(v, ringCorners(v, ring, duals, s), s, records));
+        envelope.push_back(envelopeFaceOf(v, dualOfFace, s, records));
     }
+}
+
+}  // namespace
+
+void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
+                        double offset, std::list<HullFace*>& envelope) {
+    buildFrom(hull, slope, centerX, centerY, offset, envelope, nullptr);
+}
+
+void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
+                        double offset, std::list<HullFace*>& envelope, EnvelopeRecords& records) {
+    buildFrom(hull, slope, centerX, centerY, offset, envelope, &records);
 }
 
 void releaseEnvelope(std::list<HullFace*>& envelope) {
