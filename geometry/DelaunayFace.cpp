@@ -1,6 +1,7 @@
 #include "geometry/DelaunayFace.h"
 
 #include <cmath>
+#include <utility>
 
 #include "geometry/Numeric.h"
 #include "geometry/Vertex.h"
@@ -23,6 +24,11 @@ Bisector bisectorOf(const Vertex* a, const Vertex* b) {
     return {(b->x() + a->x()) * 0.5, (a->y() + b->y()) * 0.5, a->y() - b->y(), b->x() - a->x()};
 }
 
+// The exact orientation of a, b, c: +1 counterclockwise, -1 clockwise, 0 exactly collinear.
+int exactOrientation(const Vertex* a, const Vertex* b, const Vertex* c) {
+    return exactOrientationSign(a->x(), a->y(), b->x(), b->y(), c->x(), c->y());
+}
+
 // The bisector of R and P, the replacement for a bisector that has no slope.
 Bisector bisectorOfRP(const Vertex* p, const Vertex* r) {
     return {(r->x() + p->x()) * 0.5, (r->y() + p->y()) * 0.5, r->y() - p->y(), p->x() - r->x()};
@@ -35,6 +41,11 @@ DelaunayFace::DelaunayFace(Vertex* a, Vertex* b, Vertex* c) {
     vertexCount = 3;
     initialize(nullptr, true);
     if (isOuter) return;
+    // The ordering cannot tell the two turns of a triangle flat within the tolerance apart;
+    // the exact sign puts it counterclockwise, so that it never lies folded over a neighbour.
+    if (isFlat() && exactOrientation(vertices[0], vertices[1], vertices[2]) < 0) {
+        std::swap(vertices[1], vertices[2]);
+    }
 
     // Circumcircle from the ordered corners P, Q, R, as the meeting point of two perpendicular
     // bisectors, each written as a line through a midpoint with a slope.
@@ -75,7 +86,32 @@ bool DelaunayFace::contains(const Vertex* p) const {
         const double rowP[3] = {1.0, p->x(), p->y()};
         if (orientationSign(determinant3(rowA, rowB, rowP)) == -1) return false;
     }
-    return true;
+    // A flat triangle passes those tests for every point near its supporting line, however far
+    // beyond its corners; it holds only the points between its two outermost corners.
+    return !isFlat() || withinLongestEdge(p);
+}
+
+bool DelaunayFace::isFlat() const { return orientationSign(orientationValue()) == 0; }
+
+bool DelaunayFace::withinLongestEdge(const Vertex* p) const {
+    int longest = 0;
+    double longestSquared = -1.0;
+    for (int k = 0; k < 3; ++k) {
+        const Vertex* a = vertices[k];
+        const Vertex* b = vertices[(k + 1) % 3];
+        const double dx = b->x() - a->x();
+        const double dy = b->y() - a->y();
+        if (dx * dx + dy * dy > longestSquared) {
+            longestSquared = dx * dx + dy * dy;
+            longest = k;
+        }
+    }
+    const Vertex* a = vertices[longest];
+    const Vertex* b = vertices[(longest + 1) % 3];
+    const double dx = b->x() - a->x();
+    const double dy = b->y() - a->y();
+    const double along = (p->x() - a->x()) * dx + (p->y() - a->y()) * dy;
+    return along >= 0.0 && along <= dx * dx + dy * dy;
 }
 
 double DelaunayFace::orientationValue() const {

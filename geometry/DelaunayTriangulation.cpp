@@ -18,9 +18,18 @@ namespace {
 // the order they are created; their circumcircle has centre (0, 250) and radius 1250.
 constexpr double superCorners[3][2] = {{1000.0, 1000.0}, {-1000.0, 1000.0}, {0.0, -1000.0}};
 
-// A triangle whose corners are collinear within the tolerance. Such a triangle contains every
-// point of its supporting line, so it must not survive legalization.
-bool isFlat(const DelaunayFace* face) { return orientationSign(face->orientationValue()) == 0; }
+// A flip replaces the diagonal s0-s1 of the quadrilateral v, s0, u, s1 by v-u. Both new
+// triangles are proper, and together cover what the old two did, only when s0 and s1 lie
+// strictly on either side of the line v-u (decided exactly): otherwise one would fold over the
+// other, as across the short edge of a flat triangle.
+bool flipKeepsTiling(const Vertex* v, const Vertex* u, const Vertex* shared0,
+                     const Vertex* shared1) {
+    const int side0 =
+        exactOrientationSign(v->x(), v->y(), u->x(), u->y(), shared0->x(), shared0->y());
+    const int side1 =
+        exactOrientationSign(v->x(), v->y(), u->x(), u->y(), shared1->x(), shared1->y());
+    return side0 * side1 < 0;
+}
 
 // The neighbour's corners that are also face's corners, in the neighbour's stored order, and
 // its one other corner (null when it has none).
@@ -39,26 +48,6 @@ void splitByIdentity(const DelaunayFace* face, const DelaunayFace* neighbour, Ve
         }
     }
     if (sharedCount != 2) farCorner = nullptr;
-}
-
-// The same split found geometrically, as legalization defines it: the neighbour's corners that
-// face contains are the shared edge (s0 first, then s1, in the neighbour's stored order); the
-// one it does not contain is the far corner (a later one replacing an earlier one). False when
-// the neighbour has no far corner or not exactly two shared ones.
-bool splitByContainment(const DelaunayFace* face, const DelaunayFace* neighbour, Vertex* shared[2],
-                        Vertex*& farCorner) {
-    int sharedCount = 0;
-    farCorner = nullptr;
-    for (int k = 0; k < 3; ++k) {
-        Vertex* corner = neighbour->vertices[k];
-        if (face->contains(corner)) {
-            if (sharedCount < 2) shared[sharedCount] = corner;
-            ++sharedCount;
-        } else {
-            farCorner = corner;
-        }
-    }
-    return farCorner != nullptr && sharedCount == 2;
 }
 
 // Whether corner still records face as one of its triangles (every triangle of faceMap is
@@ -261,7 +250,10 @@ void DelaunayTriangulation::legalize(Vertex* v, DelaunayFace* face) {
 
     Vertex* shared[2] = {nullptr, nullptr};
     Vertex* farCorner = nullptr;
-    if (!splitByContainment(face, neighbour, shared, farCorner)) return;
+    // The shared edge and the far corner by identity: a triangle flat within the tolerance
+    // would also contain the far corner of a neighbour near its line.
+    splitByIdentity(face, neighbour, shared, farCorner);
+    if (farCorner == nullptr) return;
     // A record can outlive its face: when a re-pointing found no far corner geometrically, the
     // corner kept the face that had left (see retire). Such a face is no longer a triangle of
     // its corners, and the flip would read records they no longer have; the edge stays.
@@ -271,7 +263,8 @@ void DelaunayTriangulation::legalize(Vertex* v, DelaunayFace* face) {
     }
 
     const double inCircle = face->inCircleValue(farCorner);
-    if (!(inCircle > orientationTolerance) && !isFlat(face)) return;
+    if (!(inCircle > orientationTolerance) && !face->isFlat()) return;
+    if (!flipKeepsTiling(v, farCorner, shared[0], shared[1])) return;
 
     DelaunayFace* flipped[2];
     flip(v, face, neighbour, shared[0], shared[1], farCorner, flipped);

@@ -1,6 +1,8 @@
 #include "geometry/Numeric.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace {
 
@@ -71,4 +73,51 @@ int orientationSign(double value) {
     if (value > orientationTolerance) return 1;
     if (value < -orientationTolerance) return -1;
     return 0;  // within the tolerance, or not a number
+}
+
+namespace {
+
+// a * b as the sum hi + lo of two doubles, exactly (the fused multiply-add rounds once).
+void exactProduct(double a, double b, double& hi, double& lo) {
+    hi = a * b;
+    lo = std::fma(a, b, -hi);
+}
+
+// Adds b to the expansion e[0..n) (components that do not overlap, smallest first), giving the
+// expansion h[0..n]: each step splits a sum into its rounded value and the exact error.
+int growExpansion(const double* e, int n, double b, double* h) {
+    double carry = b;
+    for (int i = 0; i < n; ++i) {
+        const double sum = carry + e[i];
+        const double bigPart = sum - carry;
+        const double smallPart = sum - bigPart;
+        h[i] = (carry - smallPart) + (e[i] - bigPart);
+        carry = sum;
+    }
+    h[n] = carry;
+    return n + 1;
+}
+
+}  // namespace
+
+int exactOrientationSign(double ax, double ay, double bx, double by, double cx, double cy) {
+    // The determinant of the rows (1, a), (1, b), (1, c) is the sum of six products of input
+    // coordinates; each product is two doubles exactly, and their sum an exact expansion whose
+    // largest nonzero component carries the sign.
+    const double factors[6][2] = {{bx, cy}, {-by, cx}, {-ax, cy}, {ay, cx}, {ax, by}, {-ay, bx}};
+    double terms[12];
+    for (int i = 0; i < 6; ++i)
+        exactProduct(factors[i][0], factors[i][1], terms[2 * i], terms[2 * i + 1]);
+    double expansion[12];
+    double grown[13];
+    int length = 0;
+    for (double term : terms) {
+        length = growExpansion(expansion, length, term, grown);
+        std::copy(grown, grown + length, expansion);
+    }
+    for (int i = length - 1; i >= 0; --i) {
+        if (expansion[i] > 0.0) return 1;
+        if (expansion[i] < 0.0) return -1;
+    }
+    return 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The numeric kernel that every geometric decision reduces to. All values are plain IEEE
-// doubles: there is no exact or adaptive arithmetic, and degeneracy is decided only by the
-// absolute tolerance of orientationSign.
+// doubles, and degeneracy is decided by the absolute tolerance of orientationSign; the one exact
+// predicate, exactOrientationSign, only keeps structures sound where the tolerance cannot.
 
 // Absolute tolerance of every sign decision. It is applied to raw determinants, never scaled
 // by the size of the coordinates: in the plane orientation test a triangle of area up to 5e-7
@@ -72,3 +72,10 @@ inline double heightAbove(const double* corner, const double* normal, const doub
 
 // +1 when value > 1e-6, -1 when value < -1e-6, 0 otherwise (also for NaN).
 int orientationSign(double value);
+
+// The exact sign of the plane orientation of a, b, c: +1 when c lies left of a->b
+// (counterclockwise), -1 right of it, 0 only when the three points are exactly collinear. No
+// tolerance and no rounding: it decides only what keeps the triangulation a tiling (the corner
+// order of a triangle flat within the tolerance, whether a flip leaves two proper triangles),
+// never a Delaunay or containment question, which keep the tolerance.
+int exactOrientationSign(double ax, double ay, double bx, double by, double cx, double cy);

@@ -23,13 +23,22 @@ Vertex::~Vertex() { delete[] coords; }
 Vertex* Vertex::oppositeVertex(const Geometry::DelaunayFace* face) const {
     const Geometry::Face* across = oppositeFaces.at(face->id);
     if (across->isOuter) return nullptr;
-    // The corners of the neighbour on the shared edge lie on face's boundary; the one that face
-    // does not contain is beyond that edge. A later one replaces an earlier one.
+    // The neighbour shares the edge's two corners with face; its third corner lies beyond that
+    // edge. Told by identity, not by containment: a triangle flat within the tolerance
+    // contains the far corner too when that lies near its line.
     Vertex* far = nullptr;
+    int shared = 0;
     for (int k = 0; k < across->vertexCount; ++k) {
-        if (!face->contains(across->vertices[k])) far = across->vertices[k];
+        Vertex* corner = across->vertices[k];
+        const bool onFace = corner == face->vertices[0] || corner == face->vertices[1] ||
+                            corner == face->vertices[2];
+        if (onFace) {
+            ++shared;
+        } else {
+            far = corner;
+        }
     }
-    return far;
+    return shared == 2 ? far : nullptr;
 }
 
 Geometry::Face** Vertex::orderIncidentFaces() const {

@@ -152,9 +152,10 @@ TEST(OppositeVertex, IsTheFarCornerOfTheNeighbourOrNull) {
 
     a.oppositeFaces[face.id] = &neighbour;
     EXPECT_EQ(a.oppositeVertex(&face), &d);
-    // Every corner of a flat neighbour lies on F's boundary: no far corner.
+    // Every corner of a flat neighbour lies on F's boundary; its far corner is still the one
+    // that is not a corner of F.
     a.oppositeFaces[face.id] = &flatNeighbour;
-    EXPECT_EQ(a.oppositeVertex(&face), nullptr);
+    EXPECT_EQ(a.oppositeVertex(&face), &onEdge);
     a.oppositeFaces[face.id] = &outer;
     EXPECT_EQ(a.oppositeVertex(&face), nullptr);
 }

@@ -400,8 +400,10 @@ TEST(TriangulationLegalize, PointInsideTheNeighboursCircleFlipsTheEdgeBetween) {
     }
 }
 
-// A neighbour with no far corner: all of its corners lie on the legalized triangle's edge line,
-// so there is no flip to make. Built by hand; the triangulation only owns the records.
+// A flat neighbour whose third corner lies on the legalized triangle's edge line, with records
+// only on v's side: its corners do not record it, so there is nothing sound to flip with; and
+// beside a flat legalized triangle the flip would fold (v, the far corner and the edge's ends
+// all on one line). Built by hand; the triangulation only owns the records.
 struct NoFarCornerCase {
     const char* name;
     std::pair<double, double> apex;  // the corner of the legalized triangle opposite the edge
@@ -436,23 +438,23 @@ TEST_P(NoFarCorner, LeavesTheEdgeUnflipped) {
 
 INSTANTIATE_TEST_SUITE_P(Triangles, NoFarCorner,
                          testing::Values(NoFarCornerCase{"properTriangle", {0.0, 0.4}},
-                                         // A flat triangle is flipped only towards a far corner.
+                                         // All four on one line: no flip keeps a tiling.
                                          NoFarCornerCase{"flatTriangle", {-0.2, 0.0}}),
                          [](const testing::TestParamInfo<NoFarCornerCase>& info) {
                              return info.param.name;
                          });
 
-// A split whose outer neighbour is flat finds no far corner to re-point, so that corner keeps
-// recording the split triangle. The triangle must then stay alive until the triangulation goes,
-// or the record dangles. Built by hand: the triangle below a-b is split, and across a-b lies the
-// flat triangle a-m-b under the two triangles on m.
+// A split whose outer neighbour is flat: found by containment, that neighbour had no far corner
+// to re-point (all its corners lie on the split triangle's boundary), and m kept recording the
+// split triangle. Built by hand: the triangle below a-b is split, and across a-b lies the flat
+// triangle a-m-b under the two triangles on m.
 //
 //              c
 //            /   \ .
 //          a --m-- b      (a-m-b is a flat triangle)
 //            \   /
 //              d
-TEST(TriangulationInsert, SplitTriangleStillRecordedByAFlatNeighboursCornerIsKeptAlive) {
+TEST(TriangulationInsert, FlatNeighbourOfTheSplitTriangleIsRepointedAndFlippedAway) {
     DelaunayTriangulation t;
     for (auto& entry : t.faceMap) delete entry.second;
     t.faceMap.clear();
@@ -485,16 +487,25 @@ TEST(TriangulationInsert, SplitTriangleStillRecordedByAFlatNeighboursCornerIsKep
         record.corner->oppositeFaces.emplace(record.face->id, record.across);
     }
 
-    ASSERT_TRUE(t.insert(newPoint(0.0, -0.5)));
-    EXPECT_EQ(t.faceMap.count(lower->id), 0u);
-    EXPECT_EQ(t.faceMap.count(flat->id), 1u);  // no far corner: left unflipped
-    ASSERT_EQ(t.retiredFaces.size(), 1u);
-    EXPECT_EQ(t.retiredFaces[0], lower);
-    // m still records the split triangle across a-b; the record must point at live memory.
-    const Face* recorded = m->oppositeFaces.at(flat->id);
-    EXPECT_EQ(recorded, lower);
-    EXPECT_FALSE(recorded->isOuter);
-    EXPECT_EQ(recorded->vertexCount, 3);
+    // Both triangles are released during the insertion: only their ids are looked at after it.
+    const std::uint32_t lowerId = lower->id;
+    const std::uint32_t flatId = flat->id;
+    Vertex* v = newPoint(0.0, -0.5);
+    ASSERT_TRUE(t.insert(v));
+    EXPECT_EQ(t.faceMap.count(lowerId), 0u);
+    // The flat triangle's far corner m is found by identity, so m records the piece on a-b,
+    // not the split triangle; m lies inside that piece's circle, and the flip across a-b takes
+    // the flat triangle away.
+    EXPECT_EQ(t.faceMap.count(flatId), 0u);
+    EXPECT_TRUE(t.retiredFaces.empty());
+    bool joined = false;
+    for (const Face* around : v->incidentFaces) {
+        for (int k = 0; k < 3; ++k) joined = joined || around->vertices[k] == m;
+    }
+    EXPECT_TRUE(joined) << "no edge from the new point to m";
+    for (const auto& entry : t.faceMap) {
+        EXPECT_FALSE(entry.second->isFlat()) << "triangle " << entry.first << " is flat";
+    }
 }
 
 // Regression: a re-pointing that finds no far corner geometrically leaves a corner recording a

@@ -61,6 +61,19 @@ ScenarioStep ScenarioStep::reset() {
     return step;
 }
 
+std::vector<ScenarioStep> clickSteps(const std::vector<std::pair<int, int>>& pixels) {
+    std::vector<ScenarioStep> steps;
+    for (const auto& pixel : pixels)
+        steps.push_back(ScenarioStep::click(pixel.first, pixel.second));
+    return steps;
+}
+
+std::vector<ScenarioStep> paraboloidKeyRun() {
+    return {ScenarioStep::slopeKey(-1, 10),    ScenarioStep::arrowKey(+1, 0, 10),
+            ScenarioStep::slopeKey(+1, 15),    ScenarioStep::arrowKey(0, -1, 20),
+            ScenarioStep::arrowKey(-1, +1, 1), ScenarioStep::restoreDefaults()};
+}
+
 std::ostream& operator<<(std::ostream& out, const ScenarioStep& step) {
     switch (step.kind) {
         case ScenarioStep::Kind::Click:
@@ -79,8 +92,8 @@ std::ostream& operator<<(std::ostream& out, const ScenarioStep& step) {
     return out;
 }
 
-ScenarioDriver::ScenarioDriver(unsigned seed, ScenarioViewport viewport)
-    : seedValue(seed), view(viewport), random(seed), model(clicked) {
+ScenarioDriver::ScenarioDriver(unsigned seed, ScenarioViewport viewport, Checking checking)
+    : seedValue(seed), view(viewport), checkMode(checking), random(seed), model(clicked) {
     // The jitter draws from the standard generator, which the program never seeds; seeding it
     // here makes every sequence replay with the same jitter.
     std::srand(seed);
@@ -123,6 +136,7 @@ void ScenarioDriver::apply(const ScenarioStep& step) {
             : 1;
     for (int press = 1; press <= presses; ++press) {
         apply(step);
+        if (checkMode == Checking::off) continue;
         ++checks;
         ::testing::AssertionResult result = checkScene(model);
         if (result) continue;

@@ -39,6 +39,14 @@ struct ScenarioStep {
 // a regression test.
 std::ostream& operator<<(std::ostream& out, const ScenarioStep& step);
 
+// One click step per pixel, in order.
+std::vector<ScenarioStep> clickSteps(const std::vector<std::pair<int, int>>& pixels);
+
+// After the clicks, the keys of the output window: the slope down to its floor and one refused
+// step, the apex ten steps out (2.5 units), the slope well above 1, the apex twenty steps along
+// the other axis (far outside the square), back one step, and the defaults.
+std::vector<ScenarioStep> paraboloidKeyRun();
+
 // The square viewport of the input window after its last reshape.
 struct ScenarioViewport {
     double viewSize = 400.0;
@@ -59,7 +67,10 @@ struct ScenarioViewport {
 // far, as the code that replays them.
 class ScenarioDriver {
   public:
-    explicit ScenarioDriver(unsigned seed, ScenarioViewport viewport = {});
+    // Without checking, play only applies the steps (for recording what they produce).
+    enum class Checking { everyStep, off };
+    explicit ScenarioDriver(unsigned seed, ScenarioViewport viewport = {},
+                            Checking checking = Checking::everyStep);
 
     ::testing::AssertionResult play(const ScenarioStep& step);
     // Stops at the first step whose check fails.
@@ -89,6 +100,7 @@ class ScenarioDriver {
 
     unsigned seedValue;
     ScenarioViewport view;
+    Checking checkMode;
     std::mt19937 random;
     PointList clicked;
     Scene model;

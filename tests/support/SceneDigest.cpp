@@ -1,0 +1,105 @@
+#include "tests/support/SceneDigest.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "geometry/DelaunayFace.h"
+#include "geometry/HullFace.h"
+#include "geometry/Vertex.h"
+
+namespace {
+
+// 64-bit FNV-1a over the values fed to it.
+class Digest {
+  public:
+    void add(std::uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            state ^= (value >> (8 * i)) & 0xffu;
+            state *= 1099511628211ull;
+        }
+    }
+    std::uint64_t value() const { return state; }
+
+  private:
+    std::uint64_t state = 1469598103934665603ull;
+};
+
+using Corners = std::vector<std::uint64_t>;
+
+void addSorted(Digest& digest, std::vector<Corners> faces) {
+    std::sort(faces.begin(), faces.end());
+    for (const Corners& corners : faces) {
+        for (std::uint64_t corner : corners) digest.add(corner);
+    }
+}
+
+std::string hex(std::uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// Some hull face has a lifted point other than its corners in its plane, to the hull's own
+// tolerance: four lifts in one plane (cocircular clicks), or a flat hull. How such a facet is
+// cut into triangles, and which of its faces count as upper, follows record addresses.
+bool hullHasCoplanarPoints(const ConvexHull& hull) {
+    if (hull.flat) return true;
+    for (const auto& faceEntry : hull.faceMap) {
+        const Geometry::HullFace* face = faceEntry.second;
+        for (const auto& vertexEntry : hull.vertexMap) {
+            const Vertex* p = vertexEntry.second;
+            if (p == face->vertices[0] || p == face->vertices[1] || p == face->vertices[2])
+                continue;
+            if (ConvexHull::sideOf(face, p) == ConvexHull::Side::nearPlane) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+DigestBase DigestBase::now() { return {nextVertexId, nextFaceId}; }
+
+std::string sceneDigest(const Scene& scene, const DigestBase& stepStart) {
+    // Vertices by their rank in their store (the order of creation), so that ids another step
+    // took do not shift them.
+    std::map<const Vertex*, std::uint64_t> rank;
+    for (const auto& entry : scene.triangulation->vertexMap)
+        rank.emplace(entry.second, rank.size());
+    for (const auto& entry : scene.hull->vertexMap) rank.emplace(entry.second, rank.size());
+    const auto cornerSet = [&rank](const Geometry::Face* face) {
+        Corners corners;
+        for (int k = 0; k < face->vertexCount; ++k) corners.push_back(rank.at(face->vertices[k]));
+        std::sort(corners.begin(), corners.end());
+        return corners;
+    };
+
+    // Which of a flip's two triangles takes the lower id follows the rotation of the
+    // neighbour's stored corners, and that rotation follows record addresses; so do the ids of
+    // the faces one hull insertion makes. Faces count as sets of corners, ids through the
+    // counters.
+    Digest plane;
+    std::vector<Corners> triangles;
+    for (const auto& entry : scene.triangulation->faceMap)
+        triangles.push_back(cornerSet(entry.second));
+    addSorted(plane, triangles);
+    plane.add(scene.voronoi.size());
+
+    if (hullHasCoplanarPoints(*scene.hull)) return hex(plane.value()) + " *";
+    Digest lifted;
+    lifted.add(nextVertexId - stepStart.vertexId);
+    lifted.add(nextFaceId - stepStart.faceId);
+    std::vector<Corners> hullFaces;
+    for (const auto& entry : scene.hull->faceMap) hullFaces.push_back(cornerSet(entry.second));
+    lifted.add(hullFaces.size());
+    addSorted(lifted, hullFaces);
+    // The envelope is numbered afresh in list order, one face per hull vertex.
+    lifted.add(scene.envelope.size());
+    for (const Geometry::HullFace* face : scene.envelope) {
+        lifted.add(face->id - scene.envelope.front()->id);
+        lifted.add(static_cast<std::uint64_t>(face->vertexCount));
+    }
+    return hex(plane.value()) + " " + hex(lifted.value());
+}
