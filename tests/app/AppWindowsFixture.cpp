@@ -13,6 +13,7 @@
 #include "app/InputWindow.h"
 #include "app/OutputWindow.h"
 #include "app/TickCounter.h"
+#include "tests/app/DisplayCheck.h"
 
 namespace {
 
@@ -35,16 +36,22 @@ extern "C" void __wrap_glutPostRedisplay() {
 
 namespace {
 
-// GLUT needs one initialisation per process, before the first window.
-void initialiseGlutOnce() {
-    static bool initialised = false;
-    if (!initialised) {
-        int argc = 1;
-        char programName[] = "app_tests";
-        char* argv[] = {programName, nullptr};
-        glutInit(&argc, argv);
-        initialised = true;
-    }
+// GLUT needs one initialisation per process, before the first window. freeglut ends the
+// process when it cannot open the display, so the display is tried first, and without one
+// GLUT is left alone: every test then fails with the display's name. Returns that failure,
+// empty once GLUT is initialised.
+const std::string& initialiseGlutOnce() {
+    static const std::string failure = [] {
+        std::string reason = displayFailure();
+        if (reason.empty()) {
+            int argc = 1;
+            char programName[] = "app_tests";
+            char* argv[] = {programName, nullptr};
+            glutInit(&argc, argv);
+        }
+        return reason;
+    }();
+    return failure;
 }
 
 // Keeps the GL driver that a window context loaded mapped until the process ends. The driver
@@ -88,7 +95,9 @@ std::string testNameOf(const char* description) {
 }
 
 void AppWindows::SetUp() {
-    initialiseGlutOnce();
+    const std::string& displayProblem = initialiseGlutOnce();
+    ASSERT_TRUE(displayProblem.empty()) << displayProblem;
+    glutReady = true;
     setManualTickCount(startTime);
     scene = std::make_unique<Scene>(points);
     createWindowObjects();
@@ -114,6 +123,8 @@ void AppWindows::SetUp() {
 }
 
 void AppWindows::TearDown() {
+    // Without a display GLUT was never initialised, and any GLUT call would end the process.
+    if (!glutReady) return;
     if (input != nullptr) {
         glutDestroyWindow(input->windowId);
     }

@@ -43,6 +43,7 @@ class AppWindows : public ::testing::Test {
     std::unique_ptr<Scene> scene;
     InputWindow* input = nullptr;
     OutputWindow* output = nullptr;
+    bool glutReady = false;  // set once GLUT is initialised and a display is open
 
     void SetUp() override;
     void TearDown() override;

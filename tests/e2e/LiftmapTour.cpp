@@ -8,13 +8,15 @@
 // A fresh process per scene keeps the scenes independent of each other: every one begins
 // with the default overlays and camera and the same unseeded jitter sequence, so the same
 // build draws the same pictures on every run. The icon is the middle of the output window of
-// one scene, scaled down to the sizes of the icon theme. Xvfb and liftmap are ended by their
-// process ids. Exit status 0 when every picture was written, 1 otherwise.
+// one more scene, scaled down to the sizes of the icon theme, on a transparent background.
+// Xvfb and liftmap are ended by their process ids. Exit status 0 when every picture was
+// written, 1 otherwise.
 #include <X11/keysym.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -40,8 +42,16 @@ struct Camera {
 
 // Closer than the default zoom of 3, so that the plane and the hull fill more of the window.
 constexpr int closerZoom = -40;
-// From the default elevation of 45 degrees to -45: the view from below the plane.
+// Closer still (zoom 2), for the hull seen through the plane.
+constexpr int closeUpZoom = -100;
+// From the default elevation of 45 degrees to -45: below the plane, where the hull stands
+// clear above it. In a view from below, grid and hull do not overlap on the screen here, so
+// the picture could as well be one from above; the icon keeps this view.
 constexpr int lookUp = -180;
+// From 45 degrees to -80: steeply from below, looking up through the plane at the hull, so
+// that the grid, the triangulation and the points of the plane lie in front of the hull's
+// lower faces.
+constexpr int lookUpThroughThePlane = -250;
 
 // One picture of the tour. Keys toggle from the defaults each window starts with: input
 // window Voronoi and grid on; output window triangulation, hull, paraboloid, projection lines
@@ -73,23 +83,24 @@ const std::vector<TourScene> tourScenes = {
     {"2-triangle.png", wellShapedTriangle, {XK_d, XK_c}, {XK_c, XK_v}, {0, 0, closerZoom}},
     {"3-square.png", square, {XK_d, XK_c}, {XK_c}, {0, 0, closerZoom}},
     {"4-row.png", row, {XK_d}, {}, {0, 0, closerZoom}},
-    // Without the paraboloid, and turned to look up at the hull from below the plane, where
-    // its lower faces are.
-    {"5-hull.png", twentyPoints, {XK_d}, {XK_p}, {0, lookUp, closerZoom}},
+    // Without the paraboloid, and turned to look up through the plane at the hull's lower
+    // faces.
+    {"5-hull.png", twentyPoints, {XK_d}, {XK_p}, {0, lookUpThroughThePlane, closeUpZoom}},
     // Without hull, triangulation, paraboloid and projection lines, and seen from higher up.
     {"6-envelope.png", twentyPoints, {}, {XK_h, XK_d, XK_p, XK_l, XK_v, XK_e}, {0, 50, closerZoom}},
-    // Slope 0.6 and the apex at (0.5, -0.5), seen from below like the hull before, a little
-    // closer to the plane (elevation -20 degrees) since the flatter hull is lower.
+    // Slope 0.6 and the apex at (0.5, -0.5), seen from below through the plane and without
+    // the paraboloid, as the hull before.
     {"7-slope-and-apex.png",
      twentyPoints,
      {XK_d},
-     {XK_minus, XK_minus, XK_minus, XK_minus, XK_Right, XK_Right, XK_Down, XK_Down},
-     {0, lookUp + 50, closerZoom}},
+     {XK_p, XK_minus, XK_minus, XK_minus, XK_minus, XK_Right, XK_Right, XK_Down, XK_Down},
+     {0, lookUpThroughThePlane, closeUpZoom}},
 };
 
-// The scene whose output window gives the icon, and the square of it that is kept: the hull
-// over the plane fills the middle of the window.
-constexpr size_t iconScene = 4;
+// The icon's scene, drawn for the icon only: the hull of the twenty points over the plane,
+// without the paraboloid. The square of its output window that is kept holds the hull and the
+// plane.
+const TourScene iconScene = {"icon", twentyPoints, {}, {XK_p}, {0, lookUp, closerZoom}};
 constexpr int iconCropLeft = 72;
 constexpr int iconCropTop = 44;
 constexpr int iconCropSide = 256;
@@ -101,33 +112,93 @@ constexpr std::chrono::milliseconds quietInterval{150};
 constexpr std::chrono::milliseconds settleTry{5000};
 constexpr int settleAttempts = 4;
 
-// The square [left, left+side) x [top, top+side) of `image`, scaled to `size` pixels a side by
-// averaging the source pixels that fall into each target pixel.
-WindowImage scaledSquare(const WindowImage& image, int left, int top, int side, int size) {
-    WindowImage result(size, size);
+// Which pixels of the output window belong to the icon's drawing: everything that is not the
+// black background. The hull's black outlines are told from the background by a second
+// picture without the hull: the hull covers the pixels where the two differ and everything
+// they enclose, and one pixel round that for the outlines along its silhouette.
+std::vector<bool> drawnPixels(const WindowImage& withHull, const WindowImage& withoutHull) {
+    const int width = withHull.width();
+    const int height = withHull.height();
+    auto index = [width](int x, int y) { return static_cast<size_t>(y * width + x); };
+    // 1. Outside the hull: reached from the window's edge without crossing a hull pixel.
+    std::vector<bool> outside(static_cast<size_t>(width * height), false);
+    std::vector<std::pair<int, int>> pending;
+    auto reach = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= width || y >= height || outside[index(x, y)]) return;
+        if (withHull.at(x, y) != withoutHull.at(x, y)) return;
+        outside[index(x, y)] = true;
+        pending.emplace_back(x, y);
+    };
+    for (int x = 0; x < width; ++x) {
+        reach(x, 0);
+        reach(x, height - 1);
+    }
+    for (int y = 0; y < height; ++y) {
+        reach(0, y);
+        reach(width - 1, y);
+    }
+    while (!pending.empty()) {
+        auto [x, y] = pending.back();
+        pending.pop_back();
+        reach(x + 1, y);
+        reach(x - 1, y);
+        reach(x, y + 1);
+        reach(x, y - 1);
+    }
+    // 2. Drawn: not black, or within a pixel of the hull.
+    std::vector<bool> drawn(static_cast<size_t>(width * height), false);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bool nearHull = false;
+            for (int dy = -1; dy <= 1 && !nearHull; ++dy) {
+                for (int dx = -1; dx <= 1 && !nearHull; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    nearHull =
+                        nx >= 0 && ny >= 0 && nx < width && ny < height && !outside[index(nx, ny)];
+                }
+            }
+            drawn[index(x, y)] = nearHull || withHull.at(x, y) != Rgb{};
+        }
+    }
+    return drawn;
+}
+
+// The square [left, left+side) x [top, top+side) of `image`, scaled to `size` pixels a side,
+// as RGBA bytes: each target pixel's opacity is the share of drawn source pixels that fall
+// into it, and its colour the mean of those drawn pixels. The background is transparent.
+std::vector<std::uint8_t> iconPixels(const WindowImage& image, const std::vector<bool>& drawn,
+                                     int left, int top, int side, int size) {
+    std::vector<std::uint8_t> rgba(static_cast<size_t>(4 * size * size), 0);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             // At least one source pixel, should the square be smaller than the target.
             int x0 = left + x * side / size, x1 = std::max(x0 + 1, left + (x + 1) * side / size);
             int y0 = top + y * side / size, y1 = std::max(y0 + 1, top + (y + 1) * side / size);
-            long red = 0, green = 0, blue = 0, count = 0;
+            long red = 0, green = 0, blue = 0, covered = 0, count = 0;
             for (int sy = y0; sy < y1; ++sy) {
                 for (int sx = x0; sx < x1; ++sx) {
+                    ++count;
+                    if (!drawn[static_cast<size_t>(sy * image.width() + sx)]) continue;
                     Rgb pixel = image.at(sx, sy);
                     red += pixel.red;
                     green += pixel.green;
                     blue += pixel.blue;
-                    ++count;
+                    ++covered;
                 }
             }
+            if (covered == 0) continue;
             // Rounded to the nearest level.
-            auto mean = [count](long sum) {
-                return static_cast<std::uint8_t>((sum + count / 2) / count);
+            auto mean = [](long sum, long over) {
+                return static_cast<std::uint8_t>((sum + over / 2) / over);
             };
-            result.set(x, y, Rgb{mean(red), mean(green), mean(blue)});
+            std::uint8_t* pixel = &rgba[static_cast<size_t>(4 * (y * size + x))];
+            pixel[0] = mean(red, covered);
+            pixel[1] = mean(green, covered);
+            pixel[2] = mean(blue, covered);
+            pixel[3] = mean(255 * covered, count);
         }
     }
-    return result;
+    return rgba;
 }
 
 // Turns the window's grid off and on again ("g" twice) and waits for both pictures: true once
@@ -163,10 +234,17 @@ void settle(LiftmapSession& session, ::Window window, const char* name) {
     throw std::runtime_error(std::string("the ") + name + " window did not settle");
 }
 
-// Plays one scene on a fresh liftmap and returns its output window; the picture of both
-// windows is saved under `folder`.
-WindowImage playScene(const std::string& liftmap, const TourScene& scene,
-                      const std::string& folder) {
+// The output window of a scene, as played and once more with the hull turned off ("h").
+struct OutputPictures {
+    WindowImage played;
+    WindowImage withoutHull;
+};
+
+// Plays one scene on a fresh liftmap and returns its output window. With a folder, the picture
+// of both windows is saved there; without one, the output window is also taken without the
+// hull.
+OutputPictures playScene(const std::string& liftmap, const TourScene& scene,
+                         const std::string* folder) {
     LiftmapSession session(liftmap);
     XDriver& x = session.x();
     for (auto [px, py] : scene.points) x.click(session.inputWindow(), px, py);
@@ -174,11 +252,14 @@ WindowImage playScene(const std::string& liftmap, const TourScene& scene,
     for (KeySym key : scene.outputKeys) x.typeKey(session.outputWindow(), key);
     // One motion event after each press. The first motion of a run's first left drag takes no
     // speed sample, so its release starts no spin; a right drag never spins.
+    // Centred on the window's middle, so that both ends of any drag shorter than the window
+    // lie inside it (the pointer stops at the screen's edge).
     auto drag = [&](unsigned button, int dx, int dy) {
-        constexpr int start = 200;
-        x.movePointerTo(session.outputWindow(), start, start);
+        constexpr int middle = 200;
+        const int startX = middle - dx / 2, startY = middle - dy / 2;
+        x.movePointerTo(session.outputWindow(), startX, startY);
         x.pressButton(button);
-        x.movePointerTo(session.outputWindow(), start + dx, start + dy);
+        x.movePointerTo(session.outputWindow(), startX + dx, startY + dy);
         x.releaseButton(button);
         x.sync();
     };
@@ -190,16 +271,22 @@ WindowImage playScene(const std::string& liftmap, const TourScene& scene,
     // Every event above is handled and drawn once each window has settled.
     settle(session, session.inputWindow(), "input");
     settle(session, session.outputWindow(), "output");
-    WindowImage input = session.captureInput();
-    WindowImage output = session.captureOutput();
-    WindowImage::sideBySide(input, output).savePng(folder + "/" + scene.file);
+    OutputPictures pictures{session.captureOutput(), {}};
+    if (folder != nullptr) {
+        WindowImage::sideBySide(session.captureInput(), pictures.played)
+            .savePng(*folder + "/" + scene.file);
+    } else {
+        x.typeKey(session.outputWindow(), XK_h);
+        settle(session, session.outputWindow(), "output");
+        pictures.withoutHull = session.captureOutput();
+    }
 
     x.typeKey(session.inputWindow(), XK_q);
     auto status = session.program().waitForExit(LiftmapSession::patience);
     if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
         throw std::runtime_error("liftmap did not end with status 0 after q");
     }
-    return output;
+    return pictures;
 }
 
 }  // namespace
@@ -214,15 +301,18 @@ int main(int argc, char** argv) {
     const std::string pictureFolder = argv[2];
     const std::string iconFolder = argv[3];
     try {
-        for (size_t i = 0; i < tourScenes.size(); ++i) {
-            WindowImage output = playScene(liftmap, tourScenes[i], pictureFolder);
-            std::printf("liftmap_tour: %s/%s\n", pictureFolder.c_str(), tourScenes[i].file);
-            if (i != iconScene) continue;
-            for (int size : iconSizes) {
-                std::string path = iconFolder + "/liftmap-" + std::to_string(size) + ".png";
-                scaledSquare(output, iconCropLeft, iconCropTop, iconCropSide, size).savePng(path);
-                std::printf("liftmap_tour: %s\n", path.c_str());
-            }
+        for (const TourScene& scene : tourScenes) {
+            playScene(liftmap, scene, &pictureFolder);
+            std::printf("liftmap_tour: %s/%s\n", pictureFolder.c_str(), scene.file);
+        }
+        OutputPictures icon = playScene(liftmap, iconScene, nullptr);
+        std::vector<bool> drawn = drawnPixels(icon.played, icon.withoutHull);
+        for (int size : iconSizes) {
+            std::string path = iconFolder + "/liftmap-" + std::to_string(size) + ".png";
+            savePngWithAlpha(
+                path, size, size,
+                iconPixels(icon.played, drawn, iconCropLeft, iconCropTop, iconCropSide, size));
+            std::printf("liftmap_tour: %s\n", path.c_str());
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "liftmap_tour: %s\n", error.what());

@@ -38,7 +38,11 @@ WindowImage WindowImage::sideBySide(const WindowImage& left, const WindowImage& 
     return joined;
 }
 
-void WindowImage::savePng(const std::string& path) const {
+namespace {
+
+// Writes 8-bit rows of the given PNG colour type (RGB or RGBA); throws on failure.
+void writePng(const std::string& path, int width, int height, int colourType,
+              const std::vector<png_bytep>& rows) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!file) throw std::runtime_error("cannot open " + path + " for writing");
     png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -47,24 +51,44 @@ void WindowImage::savePng(const std::string& path) const {
         png_destroy_write_struct(&writer, &info);
         throw std::runtime_error("libpng could not start writing " + path);
     }
-    // libpng reports errors by longjmp; nothing with a destructor lives between here and the
-    // calls below except `rows`, which is built before and outlives the jump target.
+    // libpng reports errors by longjmp; nothing with a destructor is made between here and
+    // the calls below.
+    if (setjmp(png_jmpbuf(writer))) {
+        png_destroy_write_struct(&writer, &info);
+        throw std::runtime_error("libpng failed while writing " + path);
+    }
+    png_init_io(writer, file.get());
+    png_set_IHDR(writer, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(writer, info);
+    png_write_image(writer, const_cast<png_bytepp>(rows.data()));
+    png_write_end(writer, nullptr);
+    png_destroy_write_struct(&writer, &info);
+}
+
+}  // namespace
+
+void WindowImage::savePng(const std::string& path) const {
     std::vector<png_bytep> rows(static_cast<size_t>(height_));
     for (int y = 0; y < height_; ++y) {
         // Rgb is three packed bytes, the layout PNG_COLOR_TYPE_RGB expects.
         rows[static_cast<size_t>(y)] = reinterpret_cast<png_bytep>(
             const_cast<Rgb*>(&pixels_[static_cast<size_t>(y * width_)]));
     }
-    if (setjmp(png_jmpbuf(writer))) {
-        png_destroy_write_struct(&writer, &info);
-        throw std::runtime_error("libpng failed while writing " + path);
+    writePng(path, width_, height_, PNG_COLOR_TYPE_RGB, rows);
+}
+
+void savePngWithAlpha(const std::string& path, int width, int height,
+                      const std::vector<std::uint8_t>& rgba) {
+    if (rgba.size() != static_cast<size_t>(4 * width * height)) {
+        throw std::runtime_error("an RGBA picture of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels needs 4 bytes a pixel");
     }
-    png_init_io(writer, file.get());
-    png_set_IHDR(writer, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_),
-                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(writer, info);
-    png_write_image(writer, rows.data());
-    png_write_end(writer, nullptr);
-    png_destroy_write_struct(&writer, &info);
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        rows[static_cast<size_t>(y)] =
+            const_cast<png_bytep>(&rgba[static_cast<size_t>(4 * y * width)]);
+    }
+    writePng(path, width, height, PNG_COLOR_TYPE_RGB_ALPHA, rows);
 }

@@ -52,3 +52,8 @@ class WindowImage {
     int height_ = 0;
     std::vector<Rgb> pixels_;
 };
+
+// Writes an 8-bit RGBA PNG from `rgba`, four bytes a pixel, rows from the top; throws on
+// failure.
+void savePngWithAlpha(const std::string& path, int width, int height,
+                      const std::vector<std::uint8_t>& rgba);

@@ -3,6 +3,7 @@
 // own with real X input.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -39,6 +40,7 @@ const char installedProgram[] = "bin/liftmap";
 const char installedDesktopEntry[] = "share/applications/liftmap.desktop";
 const char installedMetainfo[] = "share/metainfo/invalid.liftmap.liftmap.metainfo.xml";
 const char installedManualPage[] = "share/man/man1/liftmap.1.gz";
+const char installedCopyright[] = "share/doc/liftmap/copyright";
 const int iconSizes[] = {48, 128, 256};
 
 std::string iconPath(int size) {
@@ -66,6 +68,51 @@ std::string readFile(const fs::path& path) {
     std::ifstream stream(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(stream), {});
 }
+
+// The words of a text, one space apart: a licence's text whatever its line breaks.
+std::string words(const std::string& text) {
+    std::istringstream stream(text);
+    std::string word, joined;
+    while (stream >> word) joined += (joined.empty() ? "" : " ") + word;
+    return joined;
+}
+
+// The text of the copyright file's paragraph that starts with the line `field` (a standalone
+// licence paragraph), continuation lines without their leading space and with " ." read as
+// an empty line.
+std::string paragraphText(const std::string& copyright, const std::string& field) {
+    const std::string start = "\n\n" + field + "\n";
+    size_t at = copyright.find(start);
+    if (at == std::string::npos) return "";
+    std::istringstream lines(copyright.substr(at + start.size()));
+    std::string line, text;
+    while (std::getline(lines, line) && !line.empty() && line[0] == ' ') {
+        text += (line == " ." ? std::string() : line.substr(1)) + "\n";
+    }
+    return text;
+}
+
+// An icon read as 8-bit RGBA, rows from the top; empty when libpng cannot read it.
+struct RgbaPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<png_byte> pixels;
+
+    static RgbaPicture read(const fs::path& path) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+        image.format = PNG_FORMAT_RGBA;
+        RgbaPicture picture{static_cast<int>(image.width), static_cast<int>(image.height),
+                            std::vector<png_byte>(PNG_IMAGE_SIZE(image))};
+        if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
+            png_image_free(&image);
+            return {};
+        }
+        return picture;
+    }
+    int alpha(int x, int y) const { return pixels[static_cast<size_t>(4 * (y * width + x) + 3)]; }
+};
 
 // An installation of this build tree under a fresh staging folder, removed afterwards.
 class StagedInstall {
@@ -164,6 +211,46 @@ TEST_P(Install, IconsArePngsOfTheSizeTheirFolderNames) {
     }
 }
 
+// Desktop icons stand on the desktop's own background: the icon's corners are transparent,
+// and its drawing is opaque.
+TEST_P(Install, IconsHaveATransparentBackground) {
+    for (int size : iconSizes) {
+        SCOPED_TRACE(iconPath(size));
+        RgbaPicture icon = RgbaPicture::read(staged_->path(iconPath(size)));
+        ASSERT_EQ(icon.width, size) << "not a PNG that libpng reads";
+        ASSERT_EQ(icon.height, size);
+        for (int y : {0, size - 1}) {
+            for (int x : {0, size - 1})
+                EXPECT_EQ(icon.alpha(x, y), 0) << "corner " << x << ", " << y;
+        }
+        int opaque = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) opaque += icon.alpha(x, y) == 255;
+        }
+        EXPECT_GT(opaque, size * size / 10) << "too little of the icon is drawn";
+    }
+}
+
+// liftmap is released under the MIT licence. The copyright file is machine-readable (Debian's
+// copyright format): every file under "Expat", Debian's name for it, whose text is the one of
+// LICENSE at the root of the source tree.
+TEST_P(Install, CopyrightFileGivesTheMitLicence) {
+    std::string copyright = readFile(staged_->path(installedCopyright));
+    EXPECT_EQ(
+        copyright.rfind(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+        0u);
+    EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026 liftmap developers"), std::string::npos);
+    EXPECT_NE(copyright.find("\nLicense: Expat\n"), std::string::npos);
+
+    std::string license = readFile(fs::path(sourceDirectory) / "LICENSE");
+    ASSERT_EQ(license.rfind("MIT License\n\nCopyright (c) 2026 liftmap developers\n", 0), 0u)
+        << "LICENSE is not the MIT licence of the liftmap developers";
+    size_t permission = license.find("Permission is hereby granted");
+    ASSERT_NE(permission, std::string::npos);
+    EXPECT_EQ(words(paragraphText(copyright, "License: Expat")), words(license.substr(permission)));
+}
+
 // The compressed documents carry no file name and no time stamp, so that every build of the
 // same text gives the same package.
 TEST_P(Install, CompressedDocumentsAreReproducibleGzip) {
@@ -191,6 +278,7 @@ TEST_P(Install, DesktopAndAppStreamEntriesNameTheInstalledFiles) {
     EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">liftmap.desktop</launchable>"),
               std::string::npos);
     EXPECT_NE(metainfo.find("<binary>liftmap</binary>"), std::string::npos);
+    EXPECT_NE(metainfo.find("<project_license>MIT</project_license>"), std::string::npos);
     EXPECT_NE(metainfo.find("<release version=\"" + std::string(projectVersion) + "\""),
               std::string::npos)
         << "the newest release of the AppStream entry is not " << projectVersion;

@@ -1,14 +1,40 @@
 #include "tests/render/GlContext.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
+
+// A server that is still starting or briefly busy may refuse a connection; it gets this long
+// to accept one, tried this often.
+constexpr auto connectPatience = std::chrono::seconds(5);
+constexpr auto connectRetryInterval = std::chrono::milliseconds(50);
+
+Display* openDisplay() {
+    const auto deadline = std::chrono::steady_clock::now() + connectPatience;
+    Display* display = XOpenDisplay(nullptr);
+    while (display == nullptr && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(connectRetryInterval);
+        display = XOpenDisplay(nullptr);
+    }
+    return display;
+}
 
 // One connection for the whole test program: opening and closing a connection per test makes
 // the X server refuse connections now and then. It is never closed: closing it unloads Mesa's
 // driver, after which LeakSanitizer can no longer attribute the driver's own leftovers to the
 // driver library (and so to its suppression); the process ends soon after anyway.
 Display* sharedDisplay() {
-    static Display* const display = XOpenDisplay(nullptr);
+    static Display* const display = openDisplay();
     return display;
+}
+
+// Which display a failed connection tried: XDisplayName gives DISPLAY, or "" when it is unset.
+std::string displayFailure() {
+    const std::string name = XDisplayName(nullptr);
+    const std::string advice = " (run the render tests under scripts/with-display)";
+    if (name.empty()) return "no X display: DISPLAY is not set" + advice;
+    return "cannot open the X display \"" + name + "\" named by DISPLAY" + advice;
 }
 
 }  // namespace
@@ -16,7 +42,7 @@ Display* sharedDisplay() {
 GlContext::GlContext(int width, int height) : pixelWidth(width), pixelHeight(height) {
     display = sharedDisplay();
     if (display == nullptr) {
-        failure = "no X display (run the render tests under scripts/with-display)";
+        failure = displayFailure();
         return;
     }
     const int attributes[] = {
