@@ -186,7 +186,7 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
     for (int i = 1; i <= n; ++i) {
         Vertex* a = horizon[i - 1];
         Vertex* b = horizon[i % n];
-        HullFace* f = new HullFace(a, b, p, g);
+        HullFace* f = HullFace::onHorizonEdge(a, b, p, g);
         keepOrientation(f, a, b, p);
         addFace(f);
         fanScratch.push_back(f);

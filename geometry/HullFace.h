@@ -34,6 +34,14 @@ class HullFace : public Face {
     HullFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint);
     ~HullFace() override;
 
+    // A face of a fan on the horizon edge a -> b and the new vertex p, viewPoint inside the
+    // hull: the face HullFace(a, b, p, viewPoint) makes, with the same id and the same corners
+    // in the same order. Where the orientation of the corners seen from viewPoint is beyond the
+    // tolerance with room for its rounding, every orientation the general ordering would test has
+    // a known sign and the order follows from it directly; otherwise the general ordering runs.
+    // Kept for speed: a relift's fans take about 9 % fewer instructions (docs/performance.md).
+    static HullFace* onHorizonEdge(Vertex* a, Vertex* b, Vertex* p, const double* viewPoint);
+
     // normal = (k1 - k0) x (k2 - k0) of the corners in their current order (three entries, in
     // the face's normal array when it has one).
     void computeNormal();
