@@ -17,8 +17,8 @@ constexpr std::size_t roundUp(std::size_t offset, std::size_t alignment) {
 EnvelopeRecords::Layout EnvelopeRecords::layoutFor(int count) {
     const auto n = static_cast<std::size_t>(count);
     Layout layout{};
-    layout.ids = idsOffset;
-    layout.pointers = roundUp(layout.ids + n * sizeof(std::uint32_t), alignof(Vertex*));
+    layout.face = faceOffset(count);
+    layout.pointers = roundUp(layout.face + sizeof(HullFace), alignof(Vertex*));
     layout.plane = roundUp(layout.pointers + n * sizeof(Vertex*), alignof(double));
     layout.corners = roundUp(layout.plane + 4 * sizeof(double), alignof(Vertex));
     layout.coords = roundUp(layout.corners + n * sizeof(Vertex), alignof(double));
@@ -55,7 +55,7 @@ void* EnvelopeRecords::allocate(std::size_t size, int count) {
 HullFace* EnvelopeRecords::makeFace(const Point* at, int count) {
     const Layout layout = layoutFor(count);
     char* block = static_cast<char*>(allocate(layout.size, count));
-    auto* ids = reinterpret_cast<std::uint32_t*>(block + layout.ids);
+    auto* ids = reinterpret_cast<std::uint32_t*>(block);
     auto* pointers = reinterpret_cast<Vertex**>(block + layout.pointers);
     auto* plane = reinterpret_cast<double*>(block + layout.plane);
     auto* corners = reinterpret_cast<Vertex*>(block + layout.corners);
@@ -65,7 +65,7 @@ HullFace* EnvelopeRecords::makeFace(const Point* at, int count) {
         for (int axis = 0; axis < 3; ++axis) xyz[axis] = at[i][axis];
         pointers[i] = new (corners + i) Vertex(xyz, 3, ids[i]);
     }
-    auto* face = new (block) HullFace();
+    auto* face = new (block + layout.face) HullFace();
     face->vertices = pointers;
     face->vertexCount = count;
     face->normal = plane;
@@ -75,7 +75,7 @@ HullFace* EnvelopeRecords::makeFace(const Point* at, int count) {
 void EnvelopeRecords::release(HullFace* face) {
     const int count = face->vertexCount;
     const Layout layout = layoutFor(count);
-    char* block = reinterpret_cast<char*>(face);
+    char* block = reinterpret_cast<char*>(face) - layout.face;
     auto* corners = reinterpret_cast<Vertex*>(block + layout.corners);
     // The arrays belong to the block: the destructors must not free them.
     for (int i = 0; i < count; ++i) {

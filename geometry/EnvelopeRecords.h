@@ -44,18 +44,24 @@ class EnvelopeRecords {
     static void renumber(Geometry::HullFace* face, std::uint32_t& vertexIds,
                          std::uint32_t& faceIds) {
         const int count = face->vertexCount;
-        auto* ids = reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(face) + idsOffset);
+        auto* ids =
+            reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(face) - faceOffset(count));
         for (int i = 0; i < count; ++i) ids[i] = vertexIds + static_cast<std::uint32_t>(i);
         vertexIds += static_cast<std::uint32_t>(count);
         face->id = faceIds++;
     }
 
   private:
-    // The corners' ids follow the face record.
-    static constexpr std::size_t idsOffset = sizeof(Geometry::HullFace);
+    // The corners' ids come first in a block, right before the face record, so that the ids and
+    // the face's own id and corner count share a cache line or two.
+    static constexpr std::size_t faceOffset(int count) {
+        return (static_cast<std::size_t>(count) * sizeof(std::uint32_t) +
+                alignof(Geometry::HullFace) - 1) /
+               alignof(Geometry::HullFace) * alignof(Geometry::HullFace);
+    }
     // The block of one face with room for `count` corners, laid out from its start.
     struct Layout {
-        std::size_t ids;       // std::uint32_t[count], right after the face record
+        std::size_t face;      // the face record, after std::uint32_t ids[count] at the start
         std::size_t pointers;  // Vertex*[count]
         std::size_t plane;     // double[4]
         std::size_t corners;   // Vertex[count]

@@ -11,7 +11,10 @@
 namespace Geometry {
 
 HullFace::HullFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint) {
-    vertices = new Vertex* [3] { u, v, w };
+    cornerStorage[0] = u;
+    cornerStorage[1] = v;
+    cornerStorage[2] = w;
+    vertices = cornerStorage;
     vertexCount = 3;
     // Clockwise seen from a point inside the hull is counterclockwise seen from outside.
     initialize(viewPoint, false);
@@ -32,11 +35,14 @@ void HullFace::computeNormal() {
     }
     double plane[4];
     generalizedCross(rows[0], rows[1], rows[2], plane);
-    if (!normal) normal = new double[3];
+    if (!normal) normal = normalStorage;
     for (int axis = 0; axis < 3; ++axis) normal[axis] = plane[axis];
 }
 
-HullFace::~HullFace() { delete[] normal; }
+HullFace::~HullFace() {
+    if (normal != normalStorage) delete[] normal;
+    if (vertices == cornerStorage) vertices = nullptr;  // not the base's to free
+}
 
 HullFace* HullFace::onHorizonEdge(Vertex* a, Vertex* b, Vertex* p, const double* viewPoint) {
     // The general ordering takes the corners in address order s0 < s1 < s2 and tests, seen from
@@ -65,8 +71,11 @@ HullFace* HullFace::onHorizonEdge(Vertex* a, Vertex* b, Vertex* p, const double*
         return new HullFace(a, b, p, viewPoint);
     }
     auto* face = new HullFace();
-    face->vertices =
-        value < 0.0 ? new Vertex* [3] { s[2], s[0], s[1] } : new Vertex* [3] { s[0], s[2], s[1] };
+    const bool clockwise = value < 0.0;
+    face->cornerStorage[0] = clockwise ? s[2] : s[0];
+    face->cornerStorage[1] = clockwise ? s[0] : s[2];
+    face->cornerStorage[2] = s[1];
+    face->vertices = face->cornerStorage;
     face->vertexCount = 3;
     face->id = nextFaceId++;
     face->isOuter = false;

@@ -27,6 +27,11 @@ class HullFace : public Face {
     HullFace* neighbors[3] = {nullptr, nullptr, nullptr};
     // Hull faces only: scratch of the visible-region search, which stamps the faces it meets.
     std::uint64_t searchStamp = 0;
+    // A hull face's corner array and normal live here, in the record (its owner), which saves
+    // two heap blocks per face: about 8 % of a relift's instructions (docs/performance.md).
+    // Any other array the fields are given is freed by the destructor as usual.
+    Vertex* cornerStorage[3] = {nullptr, nullptr, nullptr};
+    double normalStorage[3] = {0.0, 0.0, 0.0};
 
     // An empty face for the envelope builder, which fills it in.
     HullFace() = default;
