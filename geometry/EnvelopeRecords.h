@@ -15,9 +15,9 @@
 // corners new ids writes the face record and one array instead of every corner record.
 //
 // Kept for speed: after a click every envelope face and corner takes a new id (as a whole rebuild
-// gives them); with the ids in per-face arrays that renumbering reads and writes a few hundred
-// kilobytes at 10,000 points instead of some eighty thousand scattered records, and a relift's
-// envelope is released in one step. The figures are in docs/performance.md.
+// gives them); with the ids in per-face arrays that renumbering writes one short array and one
+// record per face instead of every corner record, a click and a relift gain by it
+// (docs/performance.md), and a relift's envelope is released in one step.
 class EnvelopeRecords {
   public:
     using Point = std::array<double, 3>;

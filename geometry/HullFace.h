@@ -27,9 +27,11 @@ class HullFace : public Face {
     HullFace* neighbors[3] = {nullptr, nullptr, nullptr};
     // Hull faces only: scratch of the visible-region search, which stamps the faces it meets.
     std::uint64_t searchStamp = 0;
+    // Hull faces only: scratch of the envelope build, the face's place in its table of duals.
+    std::uint32_t envelopeSlot = 0;
     // A hull face's corner array and normal live here, in the record (its owner), which saves
-    // two heap blocks per face: about 8 % of a relift's instructions (docs/performance.md).
-    // Any other array the fields are given is freed by the destructor as usual.
+    // two heap blocks per face; kept because a relift gains by it (docs/performance.md). Any
+    // other array the fields are given is freed by the destructor as usual.
     Vertex* cornerStorage[3] = {nullptr, nullptr, nullptr};
     double normalStorage[3] = {0.0, 0.0, 0.0};
 
@@ -44,7 +46,7 @@ class HullFace : public Face {
     // in the same order. Where the orientation of the corners seen from viewPoint is beyond the
     // tolerance with room for its rounding, every orientation the general ordering would test has
     // a known sign and the order follows from it directly; otherwise the general ordering runs.
-    // Kept for speed: a relift's fans take about 9 % fewer instructions (docs/performance.md).
+    // Kept for speed: a relift gains by it (docs/performance.md).
     static HullFace* onHorizonEdge(Vertex* a, Vertex* b, Vertex* p, const double* viewPoint);
 
     // normal = (k1 - k0) x (k2 - k0) of the corners in their current order (three entries, in
