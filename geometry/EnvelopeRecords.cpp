@@ -17,18 +17,18 @@ constexpr std::size_t roundUp(std::size_t offset, std::size_t alignment) {
 EnvelopeRecords::Layout EnvelopeRecords::layoutFor(int count) {
     const auto n = static_cast<std::size_t>(count);
     Layout layout{};
-    layout.face = faceOffset(count);
-    layout.pointers = roundUp(layout.face + sizeof(HullFace), alignof(Vertex*));
-    layout.plane = roundUp(layout.pointers + n * sizeof(Vertex*), alignof(double));
+    layout.plane = roundUp(n * sizeof(Vertex*), alignof(double));
     layout.corners = roundUp(layout.plane + 4 * sizeof(double), alignof(Vertex));
     layout.coords = roundUp(layout.corners + n * sizeof(Vertex), alignof(double));
     layout.size = roundUp(layout.coords + 3 * n * sizeof(double), alignof(std::max_align_t));
     return layout;
 }
 
-EnvelopeRecords::~EnvelopeRecords() { releaseAll(); }
+std::size_t EnvelopeRecords::firstBlockSize(int count) {
+    return roundUp(faceOffset(count) + sizeof(HullFace), alignof(HullFace));
+}
 
-void* EnvelopeRecords::allocate(std::size_t size, int count) {
+void* EnvelopeRecords::BlockPool::allocate(std::size_t size, int count) {
     const auto sizeClass = static_cast<std::size_t>(count);
     if (sizeClass < freeBlocks.size() && !freeBlocks[sizeClass].empty()) {
         void* block = freeBlocks[sizeClass].back();
@@ -52,20 +52,39 @@ void* EnvelopeRecords::allocate(std::size_t size, int count) {
     return block;
 }
 
+void EnvelopeRecords::BlockPool::release(void* block, std::size_t size, int count) {
+    const auto sizeClass = static_cast<std::size_t>(count);
+    if (sizeClass >= freeBlocks.size()) freeBlocks.resize(sizeClass + 1);
+    freeBlocks[sizeClass].push_back(block);
+    markSpare(block, size);
+}
+
+void EnvelopeRecords::BlockPool::releaseAll() {
+    for (const Chunk& chunk : chunks) {
+        markInUse(chunk.memory, chunk.size);
+        ::operator delete(chunk.memory);
+    }
+    std::vector<Chunk>().swap(chunks);
+    chunkCursor = nullptr;
+    chunkLeft = 0;
+    std::vector<std::vector<void*>>().swap(freeBlocks);
+}
+
 HullFace* EnvelopeRecords::makeFace(const Point* at, int count) {
     const Layout layout = layoutFor(count);
-    char* block = static_cast<char*>(allocate(layout.size, count));
-    auto* ids = reinterpret_cast<std::uint32_t*>(block);
-    auto* pointers = reinterpret_cast<Vertex**>(block + layout.pointers);
-    auto* plane = reinterpret_cast<double*>(block + layout.plane);
-    auto* corners = reinterpret_cast<Vertex*>(block + layout.corners);
-    auto* coords = reinterpret_cast<double*>(block + layout.coords);
+    char* first = static_cast<char*>(idBlocks.allocate(firstBlockSize(count), count));
+    char* second = static_cast<char*>(cornerBlocks.allocate(layout.size, count));
+    auto* ids = reinterpret_cast<std::uint32_t*>(first);
+    auto* pointers = reinterpret_cast<Vertex**>(second);
+    auto* plane = reinterpret_cast<double*>(second + layout.plane);
+    auto* corners = reinterpret_cast<Vertex*>(second + layout.corners);
+    auto* coords = reinterpret_cast<double*>(second + layout.coords);
     for (int i = 0; i < count; ++i) {
         double* xyz = coords + 3 * i;
         for (int axis = 0; axis < 3; ++axis) xyz[axis] = at[i][axis];
         pointers[i] = new (corners + i) Vertex(xyz, 3, ids[i]);
     }
-    auto* face = new (block + layout.face) HullFace();
+    auto* face = new (first + faceOffset(count)) HullFace();
     face->vertices = pointers;
     face->vertexCount = count;
     face->normal = plane;
@@ -75,9 +94,11 @@ HullFace* EnvelopeRecords::makeFace(const Point* at, int count) {
 void EnvelopeRecords::release(HullFace* face) {
     const int count = face->vertexCount;
     const Layout layout = layoutFor(count);
-    char* block = reinterpret_cast<char*>(face) - layout.face;
-    auto* corners = reinterpret_cast<Vertex*>(block + layout.corners);
-    // The arrays belong to the block: the destructors must not free them.
+    char* first = reinterpret_cast<char*>(face) - faceOffset(count);
+    // The face's corner array starts its second block (the corner order only permutes it).
+    char* second = reinterpret_cast<char*>(face->vertices);
+    auto* corners = reinterpret_cast<Vertex*>(second + layout.corners);
+    // The arrays belong to the blocks: the destructors must not free them.
     for (int i = 0; i < count; ++i) {
         corners[i].coords = nullptr;
         corners[i].~Vertex();
@@ -85,21 +106,13 @@ void EnvelopeRecords::release(HullFace* face) {
     face->vertices = nullptr;
     face->normal = nullptr;
     face->~HullFace();
-    const auto sizeClass = static_cast<std::size_t>(count);
-    if (sizeClass >= freeBlocks.size()) freeBlocks.resize(sizeClass + 1);
-    freeBlocks[sizeClass].push_back(block);
-    markSpare(block, layout.size);
+    idBlocks.release(first, firstBlockSize(count), count);
+    cornerBlocks.release(second, layout.size, count);
 }
 
 void EnvelopeRecords::releaseAll() {
     // The faces still in use hold no memory of their own outside their blocks (their corners'
     // incident sets and maps are empty), so their memory can go without running destructors.
-    for (const Chunk& chunk : chunks) {
-        markInUse(chunk.memory, chunk.size);
-        ::operator delete(chunk.memory);
-    }
-    std::vector<Chunk>().swap(chunks);
-    chunkCursor = nullptr;
-    chunkLeft = 0;
-    std::vector<std::vector<void*>>().swap(freeBlocks);
+    idBlocks.releaseAll();
+    cornerBlocks.releaseAll();
 }

@@ -23,7 +23,7 @@ class EnvelopeRecords {
     using Point = std::array<double, 3>;
 
     EnvelopeRecords() = default;
-    ~EnvelopeRecords();
+    ~EnvelopeRecords() = default;
     EnvelopeRecords(const EnvelopeRecords&) = delete;
     EnvelopeRecords& operator=(const EnvelopeRecords&) = delete;
 
@@ -52,35 +52,46 @@ class EnvelopeRecords {
     }
 
   private:
-    // The corners' ids come first in a block, right before the face record, so that the ids and
-    // the face's own id and corner count share a cache line or two.
+    // A face's records are two blocks. The first holds what every renumbering touches, the
+    // corners' ids and right after them the face record, so that these lie close together for
+    // all faces; the second the face's corner array, its plane, and its corner vertices with
+    // their coordinates, which a renumbering never reads.
     static constexpr std::size_t faceOffset(int count) {
         return (static_cast<std::size_t>(count) * sizeof(std::uint32_t) +
                 alignof(Geometry::HullFace) - 1) /
                alignof(Geometry::HullFace) * alignof(Geometry::HullFace);
     }
-    // The block of one face with room for `count` corners, laid out from its start.
+    // The second block of a face with room for `count` corners, laid out from its start (the
+    // face's corner array).
     struct Layout {
-        std::size_t face;      // the face record, after std::uint32_t ids[count] at the start
-        std::size_t pointers;  // Vertex*[count]
-        std::size_t plane;     // double[4]
-        std::size_t corners;   // Vertex[count]
-        std::size_t coords;    // double[3 * count]
+        std::size_t plane;    // double[4], after Vertex*[count] at the start
+        std::size_t corners;  // Vertex[count]
+        std::size_t coords;   // double[3 * count]
         std::size_t size;
     };
     static Layout layoutFor(int count);
+    static std::size_t firstBlockSize(int count);
 
-    void* allocate(std::size_t size, int count);
+    // Blocks of sizes by corner count, from chunks, with the released ones kept by count.
+    class BlockPool {
+      public:
+        ~BlockPool() { releaseAll(); }
+        void* allocate(std::size_t size, int count);
+        void release(void* block, std::size_t size, int count);
+        void releaseAll();
 
-    // Memory comes in chunks of this size (a block larger than that gets a chunk of its own).
-    static constexpr std::size_t chunkSize = 64 * 1024;
-    struct Chunk {
-        void* memory;
-        std::size_t size;
+      private:
+        // Memory comes in chunks of this size (a larger block gets a chunk of its own).
+        static constexpr std::size_t chunkSize = 64 * 1024;
+        struct Chunk {
+            void* memory;
+            std::size_t size;
+        };
+        std::vector<Chunk> chunks;
+        char* chunkCursor = nullptr;
+        std::size_t chunkLeft = 0;
+        std::vector<std::vector<void*>> freeBlocks;
     };
-    std::vector<Chunk> chunks;
-    char* chunkCursor = nullptr;
-    std::size_t chunkLeft = 0;
-    // Released blocks by corner count, waiting to be used again.
-    std::vector<std::vector<void*>> freeBlocks;
+    BlockPool idBlocks;      // ids and face records
+    BlockPool cornerBlocks;  // corner arrays, planes, corners and coordinates
 };
