@@ -1,12 +1,14 @@
 # The front door: `make run`, `make test`, `make bench`; `make install`, `make package` and
-# `make tour` for installing, packaging and the illustrated tour.
+# `make tour` for installing, packaging and the illustrated tour; `make web` for the page.
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 BENCH_BUILD_DIR ?= build-bench
+WEB_BUILD_DIR ?= build-web
 JOBS ?= $(shell nproc)
 WERROR ?= OFF
 
 CONFIGURE = cmake -S . -DLIFTMAP_WERROR=$(WERROR) -Wno-dev
+CONFIGURE_EXTRA =
 WITH_DISPLAY = scripts/with-display
 # intercept_tls_get_addr=0: the sanitizer runtime of GCC up to 13 takes a dynamic TLS block
 # whose start happens to lie at a certain offset in its page for one with an old glibc header
@@ -27,7 +29,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@$(CONFIGURE) -B $(BUILD_DIR) >/dev/null
+	@$(CONFIGURE) -B $(BUILD_DIR) $(CONFIGURE_EXTRA) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j$(JOBS)
@@ -40,7 +42,10 @@ run: configure
 
 test: test-main test-sanitize
 
-test-main: build
+# The browser tier compares the page (make web) with the desktop program in headless Chromium;
+# its packages come first, so that the configure step finds Node.js and npm.
+test-main: CONFIGURE_EXTRA = -DLIFTMAP_WEB_PAGE=$(CURDIR)/$(WEB_BUILD_DIR)/liftmap.html
+test-main: browser-deps build web
 	@$(WITH_DISPLAY) ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
 # The unit and render tiers again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
@@ -58,7 +63,27 @@ bench:
 	@cmake --build $(BENCH_BUILD_DIR) -j$(JOBS)
 	@scripts/run-bench $(BENCH_BUILD_DIR)
 
-.PHONY: configure release install package tour
+.PHONY: configure release install package tour web browser-deps bench-web
+
+browser-deps:
+	@scripts/install-deps --browser
+
+# The page's frames in headless Chromium beside the desktop's under llvmpipe, on the same points.
+bench-web: web
+	@scripts/install-deps --bench --browser
+	@$(CONFIGURE) -B $(BENCH_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DLIFTMAP_BUILD_TESTS=OFF \
+	  -DLIFTMAP_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(BENCH_BUILD_DIR) -j$(JOBS) --target frame_bench
+	@scripts/run-web-bench $(BENCH_BUILD_DIR) $(WEB_BUILD_DIR)
+
+# The one-file page build-web/liftmap.html: the program over the web platform of web/, built
+# by Debian's emscripten. The machine's Node.js may lack Debian's module folder, where
+# emscripten's own scripts find their parser.
+WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+web:
+	@scripts/install-deps --web
+	@$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD_DIR) -DLIFTMAP_WERROR=$(WERROR) -Wno-dev >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j$(JOBS)
 
 # Installing and packaging: a Release tree of its own without the test tiers, compiled and
 # linked with Debian's build flags (hardening included), as a Debian package would be.
@@ -96,4 +121,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(BENCH_BUILD_DIR) $(RELEASE_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(BENCH_BUILD_DIR) $(RELEASE_BUILD_DIR) $(WEB_BUILD_DIR)

@@ -5,7 +5,6 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
-#endif
 
 namespace {
 
@@ -19,6 +18,7 @@ constexpr int keptBlockBytes = 32 * 1024 * 1024;
 constexpr int keptBlockBytes32Bit = 16 * 1024 * 1024;
 
 }  // namespace
+#endif
 
 void tuneAllocatorForFrames() {
 #if defined(__GLIBC__)

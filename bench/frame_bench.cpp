@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 
 #include "app/AllocatorTuning.h"
 #include "app/Callbacks.h"
+#include "app/ClickPlacement.h"
 #include "app/InputWindow.h"
 #include "app/OutputWindow.h"
 #include "geometry/Vertex.h"
@@ -50,6 +52,38 @@ struct SceneOfPoints {
         }
     }
 };
+
+// The clicks of the browser frame benchmark (tests/web/bench-page.mjs): the 36 x 36 pixels 11
+// apart from pixel 6 of the 400-pixel input window, lattice index k taken in the order
+// (k * 7919) mod 1296. Placed through the input window's own click conversion and jitter, with
+// the generator started afresh as in a new run, they are the page's points bit for bit.
+constexpr int latticeSide = 36;
+constexpr int latticeStep = 11;
+constexpr int latticeStart = 6;
+constexpr int latticeScramble = 7919;
+constexpr double clickViewSize = 400.0;
+
+struct ClickedScene {
+    PointList points;
+    Scene scene{points};
+
+    explicit ClickedScene(int n) {
+        std::srand(1);  // glibc's state before any draw
+        for (int k = 0; k < n; ++k) {
+            const int p = (k * latticeScramble) % (latticeSide * latticeSide);
+            const int x = latticeStart + latticeStep * (p % latticeSide);
+            const int y = latticeStart + latticeStep * (p / latticeSide);
+            placeClick(clickViewSize, 0.0, 0.0, x, y, points, scene);
+        }
+    }
+};
+
+ClickedScene& clickedSceneOf(int n) {
+    static std::map<int, std::unique_ptr<ClickedScene>> scenes;
+    std::unique_ptr<ClickedScene>& slot = scenes[n];
+    if (!slot) slot = std::make_unique<ClickedScene>(n);
+    return *slot;
+}
 
 // One scene per size, built on first use and kept for the run.
 SceneOfPoints& sceneOf(int n) {
@@ -113,8 +147,8 @@ void timeFrames(benchmark::State& state, AnyWindow& window) {
         benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
-template <typename AnyWindow>
-void useScene(AnyWindow& window, SceneOfPoints& model) {
+template <typename AnyWindow, typename Model>
+void useScene(AnyWindow& window, Model& model) {
     window.scene = &model.scene;
     window.points = &model.points;
 }
@@ -142,9 +176,26 @@ void paraboloidMesh(benchmark::State& state) {
 }
 
 // Frames go through the GPU driver's threads, so wall time is what counts.
+// The browser benchmark's scenes on the desktop, for the page's frames beside these.
+void clickedInputFrame(benchmark::State& state) {
+    ClickedScene& model = clickedSceneOf(static_cast<int>(state.range(0)));
+    useScene(*inputWindow, model);
+    showEverything(*inputWindow);
+    timeFrames(state, *inputWindow);
+}
+
+void clickedOutputFrame(benchmark::State& state) {
+    ClickedScene& model = clickedSceneOf(static_cast<int>(state.range(0)));
+    useScene(*outputWindow, model);
+    showEverything(*outputWindow);
+    timeFrames(state, *outputWindow);
+}
+
 BENCHMARK(paraboloidMesh)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(outputFrame)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(inputFrame)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(clickedOutputFrame)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(clickedInputFrame)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // GLUT takes the process's arguments first; our own flag is removed before the benchmark
 // library parses the rest.

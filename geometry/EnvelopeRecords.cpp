@@ -70,7 +70,7 @@ void EnvelopeRecords::BlockPool::releaseAll() {
     std::vector<std::vector<void*>>().swap(freeBlocks);
 }
 
-HullFace* EnvelopeRecords::makeFace(const Point* at, int count) {
+HullFace* EnvelopeRecords::makeFace(int count) {
     const Layout layout = layoutFor(count);
     char* first = static_cast<char*>(idBlocks.allocate(firstBlockSize(count), count));
     char* second = static_cast<char*>(cornerBlocks.allocate(layout.size, count));
@@ -81,7 +81,7 @@ HullFace* EnvelopeRecords::makeFace(const Point* at, int count) {
     auto* coords = reinterpret_cast<double*>(second + layout.coords);
     for (int i = 0; i < count; ++i) {
         double* xyz = coords + 3 * i;
-        for (int axis = 0; axis < 3; ++axis) xyz[axis] = at[i][axis];
+        for (int axis = 0; axis < 3; ++axis) xyz[axis] = 0.0;
         pointers[i] = new (corners + i) Vertex(xyz, 3, ids[i]);
     }
     auto* face = new (first + faceOffset(count)) HullFace();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,17 +19,15 @@
 // (docs/performance.md), and a relift's envelope is released in one step.
 class EnvelopeRecords {
   public:
-    using Point = std::array<double, 3>;
-
     EnvelopeRecords() = default;
     ~EnvelopeRecords() = default;
     EnvelopeRecords(const EnvelopeRecords&) = delete;
     EnvelopeRecords& operator=(const EnvelopeRecords&) = delete;
 
-    // A face with `count` corners at `at`, made in that order: each corner takes the next vertex
-    // id. The face has room for a plane of four coefficients and is not numbered yet
-    // (Face::initialize numbers it).
-    Geometry::HullFace* makeFace(const Point* at, int count);
+    // A face with `count` corners, made in order: each corner takes the next vertex id and has
+    // room for three coordinates, which the caller fills in. The face has room for a plane of
+    // four coefficients and is not numbered yet (Face::initialize numbers it).
+    Geometry::HullFace* makeFace(int count);
 
     // The face and its corners go back to the pool; nothing may refer to them afterwards.
     void release(Geometry::HullFace* face);

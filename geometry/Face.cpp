@@ -17,19 +17,11 @@ namespace {
 // Seen from straight above the plane: counterclockwise in x-right, y-up coordinates.
 constexpr double defaultViewPoint[3] = {0.0, 0.0, 1.0};
 
-// Two vertices closer than this, relative to the size of their coordinates, are one point:
-// separately computed copies of one point differ by a few units in the last place, and by
-// far more where they come from thin faces (the dual points of two thin triangles along a
-// jittered column of clicks, four of them on one circle some hundred units wide, were seen
-// 1e-11 apart, relative).
-constexpr double samePlaceRelative = 1e-9;
-
+// Two corners at one place, each known to its own tolerance (envelope corners, all on their
+// face's plane: the rounding of their dual point); plane and lifted vertices have none, stand
+// apart in x and y, and never share a place.
 bool samePlace(const Vertex* a, const Vertex* b) {
-    const double dx = a->x() - b->x();
-    const double dy = a->y() - b->y();
-    const double dz = a->z() - b->z();
-    const double size = 1.0 + std::fabs(a->x()) + std::fabs(a->y()) + std::fabs(a->z());
-    return std::sqrt(dx * dx + dy * dy + dz * dz) <= samePlaceRelative * size;
+    return ::samePlace(a->coords, a->placeTolerance, b->coords, b->placeTolerance);
 }
 }  // namespace
 

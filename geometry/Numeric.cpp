@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -120,4 +121,18 @@ int exactOrientationSign(double ax, double ay, double bx, double by, double cx, 
         if (expansion[i] < 0.0) return -1;
     }
     return 0;
+}
+
+bool samePlace(const double* a, double aTolerance, const double* b, double bTolerance) {
+    // Copies of one value rounded apart differ by a few units in the last place.
+    constexpr double roundingUnits = 8.0;
+    double size = 1.0;
+    double apartSquared = 0.0;
+    for (int k = 0; k < 2; ++k) {
+        size = std::max({size, std::fabs(a[k]), std::fabs(b[k])});
+        apartSquared += (a[k] - b[k]) * (a[k] - b[k]);
+    }
+    const double allowed =
+        aTolerance + bTolerance + roundingUnits * std::numeric_limits<double>::epsilon() * size;
+    return std::sqrt(apartSquared) <= allowed;
 }

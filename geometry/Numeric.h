@@ -79,3 +79,11 @@ int orientationSign(double value);
 // order of a triangle flat within the tolerance, whether a flip leaves two proper triangles),
 // never a Delaunay or containment question, which keep the tolerance.
 int exactOrientationSign(double ax, double ay, double bx, double by, double cx, double cy);
+
+// Two computed points on one plane over the x-y plane (envelope corners of one face, the dual
+// points of two faces at one vertex: all on that vertex's tangent plane), each within its
+// tolerance in x and y of the exact point it stands for, are one place when their x and y lie
+// no farther apart than the two tolerances together, plus a few units in the last place of
+// their size for copies of one value rounded apart. The one rule by which envelope corners and
+// dual points count as coincident.
+bool samePlace(const double* a, double aTolerance, const double* b, double bTolerance);

@@ -39,19 +39,64 @@ bool hasDualPoint(double weight, const Plane& a, const Plane& b, const Plane& c)
            dualRoundingUnits * std::numeric_limits<double>::epsilon() * products;
 }
 
-// The dual points of a lower and an upper face over four cocircular plane points are one point,
-// computed twice: they then differ by a few units in the last place, relative to their size,
-// and their difference gives no direction.
-constexpr double samePlaceRelative = 1e-12;
+// A dual point whose tolerance exceeds this fraction of its size (one plus the magnitudes of its
+// x and y) is not known: rounding would set its place. Only faces whose plane points are all but
+// collinear come near this.
+constexpr double reliableFraction = 1e-3;
+// Rounding units allowed per chain of operations in the tolerance of a dual point: each
+// difference, product and sum of the circumcentre's formula rounds once.
+constexpr double toleranceUnits = 16.0;
 
-bool samePlace(const Point& a, const Point& b) {
-    double size = 1.0;
-    double apart = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        size = std::max(size, std::fabs(a[k]));
-        apart = std::max(apart, std::fabs(a[k] - b[k]));
-    }
-    return apart <= samePlaceRelative * size;
+// The plane points of the face's corners lie on one line exactly: the face stands vertical.
+bool isVertical(const HullFace* f) {
+    const Vertex* a = f->vertices[0];
+    const Vertex* b = f->vertices[1];
+    const Vertex* c = f->vertices[2];
+    return exactOrientationSign(a->x(), a->y(), b->x(), b->y(), c->x(), c->y()) == 0;
+}
+
+// The x and y of a face's dual point: the circumcentre of its corners' plane points, which is
+// where their tangent planes meet whatever the paraboloid. Computed from the triangle itself,
+// relative to its first corner, so that its rounding depends on the triangle's shape only, not
+// on how far the apex is (the intersection of the planes loses digits in proportion to their
+// constant terms, which grow as the squared distance to the apex). `tolerance` bounds the
+// distance of the computed centre from the exact one: its numerators' and denominator's
+// roundings over the denominator, which grows without bound as the points approach a line.
+struct PlaneCentre {
+    double x;
+    double y;
+    double tolerance;
+};
+
+PlaneCentre circumcentreOf(const HullFace* f) {
+    const Vertex* a = f->vertices[0];
+    const Vertex* b = f->vertices[1];
+    const Vertex* c = f->vertices[2];
+    const double ux = b->x() - a->x();
+    const double uy = b->y() - a->y();
+    const double wx = c->x() - a->x();
+    const double wy = c->y() - a->y();
+    const double u2 = ux * ux + uy * uy;
+    const double w2 = wx * wx + wy * wy;
+    const double d = 2.0 * (ux * wy - uy * wx);
+    const double nx = u2 * wy - w2 * uy;
+    const double ny = w2 * ux - u2 * wx;
+    const double dx = nx / d;
+    const double dy = ny / d;
+    const double gamma = toleranceUnits * std::numeric_limits<double>::epsilon();
+    const double dError = gamma * 2.0 * (std::fabs(ux * wy) + std::fabs(uy * wx));
+    const double xError =
+        (gamma * (u2 * std::fabs(wy) + w2 * std::fabs(uy)) + std::fabs(dx) * dError) / std::fabs(d);
+    const double yError =
+        (gamma * (w2 * std::fabs(ux) + u2 * std::fabs(wx)) + std::fabs(dy) * dError) / std::fabs(d);
+    const double x = a->x() + dx;
+    const double y = a->y() + dy;
+    const double placeError = gamma * (std::fabs(x) + std::fabs(y));
+    return {x, y, std::hypot(xError, yError) + placeError};
+}
+
+bool samePlace(const Point& a, double aTolerance, const Point& b, double bTolerance) {
+    return ::samePlace(a.data(), aTolerance, b.data(), bTolerance);
 }
 
 // The parameter t at which the ray a + t d leaves the clip box grown by farPointMargin on
@@ -88,11 +133,10 @@ const Vertex* sharedCorner(const Vertex* v, const HullFace* lower, const HullFac
 // in one point: every stand-in face has the same dual point, and which of them count as upper
 // is settled by rounding alone. The dual points of an upper stand-in and of its lower neighbour
 // then differ by rounding only, which grows with the apex's distance from the points (relative
-// to their size, some 1e-11 with the apex 400 units out, where samePlace allows 1e-12), and
-// their difference would send a far point off in a direction of rounding, away from both
-// tangent planes. An upper stand-in is therefore passed over as a face without a dual point:
-// each cell edge beside it leaves perpendicular to the chord from v to its neighbour, as the
-// cell edges of points on one circle do.
+// to their size, some 1e-11 with the apex 400 units out), and their difference would send a
+// far point off in a direction of rounding, away from both tangent planes. An upper stand-in is
+// therefore passed over as a face without a dual point: each cell edge beside it leaves
+// perpendicular to the chord from v to its neighbour, as the cell edges of points on one circle do.
 void passOverFlatUpperFaces(std::vector<std::pair<std::uint32_t, FaceDual>>& dualTable) {
     for (auto& entry : dualTable) {
         if (entry.second.upper) entry.second.exists = false;
@@ -123,22 +167,32 @@ bool isUpperFace(const HullFace* f) {
 FaceDual dualOf(const HullFace* f, const Surface& s) {
     FaceDual result;
     result.upper = isUpperFace(f);
-    const Plane t0 = tangentPlane(f->vertices[0], s);
-    const Plane t1 = tangentPlane(f->vertices[1], s);
-    const Plane t2 = tangentPlane(f->vertices[2], s);
+    if (isVertical(f)) return result;
+    const Plane planes[3] = {tangentPlane(f->vertices[0], s), tangentPlane(f->vertices[1], s),
+                             tangentPlane(f->vertices[2], s)};
     double common[4];
-    generalizedCross(t0.data(), t1.data(), t2.data(), common);
-    if (!hasDualPoint(common[3], t0, t1, t2)) return result;
+    generalizedCross(planes[0].data(), planes[1].data(), planes[2].data(), common);
+    if (!hasDualPoint(common[3], planes[0], planes[1], planes[2])) return result;
+    // The one point of the three planes: over the circumcentre, on the first corner's plane.
+    const PlaneCentre centre = circumcentreOf(f);
+    const Point at = {centre.x, centre.y,
+                      planes[0][0] * centre.x + planes[0][1] * centre.y + planes[0][3]};
+    const double tolerance = centre.tolerance;
+    const double size = 1.0 + std::fabs(at[0]) + std::fabs(at[1]);
+    if (!(tolerance <= reliableFraction * size)) return result;
     result.exists = true;
-    result.at = {common[0] / common[3], common[1] / common[3], common[2] / common[3]};
+    result.at = at;
+    result.tolerance = tolerance;
     return result;
 }
 
-Point farPoint(const Vertex* v, const HullFace* lower, const Point& a, const HullFace* beyond,
-               const FaceDual& beyondDual, const Surface& s) {
+Point farPoint(const Vertex* v, const HullFace* lower, const FaceDual& lowerDual,
+               const HullFace* beyond, const FaceDual& beyondDual, const Surface& s) {
+    const Point& a = lowerDual.at;
     // Beyond a, away from the neighbour's dual point b: a + (a - b) * 100, componentwise, unless
     // that still lies in the clip box; then on along the same ray.
-    if (beyondDual.exists && !samePlace(a, beyondDual.at)) {
+    if (beyondDual.exists &&
+        !samePlace(a, lowerDual.tolerance, beyondDual.at, beyondDual.tolerance)) {
         const Point& b = beyondDual.at;
         const Point extended = {a[0] + (a[0] - b[0]) * farPointFactor,
                                 a[1] + (a[1] - b[1]) * farPointFactor,
@@ -185,13 +239,13 @@ std::vector<const HullFace*> ringOf(const Vertex* v) {
     return faces;
 }
 
-std::vector<Point> ringCorners(const Vertex* v, const std::vector<const HullFace*>& ring,
-                               const std::vector<FaceDual>& duals, const Surface& s) {
+std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const HullFace*>& ring,
+                                const std::vector<FaceDual>& duals, const Surface& s) {
     const std::size_t m = ring.size();
-    std::vector<Point> corners;
+    std::vector<Corner> corners;
     for (std::size_t i = 0; i < m; ++i) {
         if (duals[i].lower()) {
-            corners.push_back(duals[i].at);
+            corners.push_back({duals[i].at, duals[i].tolerance});
             continue;
         }
         // Passed over, adding no corner of its own: where the ring meets a lower face, the cell
@@ -199,34 +253,39 @@ std::vector<Point> ringCorners(const Vertex* v, const std::vector<const HullFace
         const std::size_t previous = (i + m - 1) % m;
         const std::size_t next = (i + 1) % m;
         if (duals[previous].lower()) {
-            corners.push_back(
-                farPoint(v, ring[previous], duals[previous].at, ring[i], duals[i], s));
+            corners.push_back({farPoint(v, ring[previous], duals[previous], ring[i], duals[i], s)});
         }
         if (duals[next].lower()) {
-            corners.push_back(farPoint(v, ring[next], duals[next].at, ring[i], duals[i], s));
+            corners.push_back({farPoint(v, ring[next], duals[next], ring[i], duals[i], s)});
         }
     }
     return corners;
 }
 
-HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Point>& corners, const Surface& s,
+HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners, const Surface& s,
                            EnvelopeRecords* records) {
     const int count = static_cast<int>(corners.size());
     HullFace* face = nullptr;
+    // The corners take vertex ids in ring order; the face takes its id when it is initialized.
     if (records) {
-        face = records->makeFace(corners.data(), count);
+        face = records->makeFace(count);
+        for (int i = 0; i < count; ++i) {
+            const Corner& corner = corners[static_cast<std::size_t>(i)];
+            for (int axis = 0; axis < 3; ++axis) face->vertices[i]->coords[axis] = corner.at[axis];
+        }
     } else {
         face = new HullFace();
         face->vertices = new Vertex*[corners.size()];
         face->vertexCount = count;
         face->normal = new double[4];
-        // The corners take vertex ids in ring order.
         for (int i = 0; i < count; ++i) {
-            const Point& at = corners[static_cast<std::size_t>(i)];
+            const Point& at = corners[static_cast<std::size_t>(i)].at;
             face->vertices[i] = new Vertex(new double[3]{at[0], at[1], at[2]}, 3);
         }
     }
-    // The face takes its id when it is initialized.
+    for (int i = 0; i < count; ++i) {
+        face->vertices[i]->placeTolerance = corners[static_cast<std::size_t>(i)].tolerance;
+    }
     face->initialize(farAbove, false);  // clockwise seen from above
     const Plane plane = tangentPlane(v, s);
     std::copy(plane.begin(), plane.end(), face->normal);

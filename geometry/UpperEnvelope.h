@@ -68,11 +68,16 @@ bool isUpperFace(const Geometry::HullFace* f);
 
 // What the ring walk needs of one hull face: whether it is upper, and its dual point, the
 // common point of its corners' tangent planes, when there is one. A face whose plane points are
-// collinear (a vertical face) has none.
+// collinear (a vertical face) has none, nor has one whose dual point rounding leaves
+// undetermined.
 struct FaceDual {
     bool upper = false;
     bool exists = false;
     Point at{};
+    // How far, in x and y, the exact dual point may lie from `at`, by the rounding of the tangent
+    // planes and of their intersection: small where the corners' plane points form a proper
+    // triangle and the apex is near, larger with the apex far out or a thin triangle.
+    double tolerance = 0.0;
     // Gives a corner of its own: a lower face with a dual point. Every other face (upper, or
     // vertical whatever its side) is passed over like an upper one.
     bool lower() const { return exists && !upper; }
@@ -91,8 +96,15 @@ FaceDual dualOf(const Geometry::HullFace* f, const Surface& s);
 // one along the tangent line of v and w whose x, y part is perpendicular to v - w and points
 // away from the third corner of `lower`, and the far point is where that ray leaves the grown
 // box (at least farPointMargin beyond A).
-Point farPoint(const Vertex* v, const Geometry::HullFace* lower, const Point& a,
+Point farPoint(const Vertex* v, const Geometry::HullFace* lower, const FaceDual& lowerDual,
                const Geometry::HullFace* beyond, const FaceDual& beyondDual, const Surface& s);
+
+// One corner of an envelope face: where it stands, and how far in x and y the exact point may
+// lie from there (the dual point's tolerance; 0 for a far point).
+struct Corner {
+    Point at{};
+    double tolerance = 0.0;
+};
 
 // v's ring of incident faces, in rotational order: the faces of Vertex::orderIncidentFaces,
 // walked by the hull's neighbour links (which fall back to that search of the incident set
@@ -102,14 +114,14 @@ std::vector<const Geometry::HullFace*> ringOf(const Vertex* v);
 // The corners of v's envelope face, in the order the ring walk appends them, given v's ring and
 // the FaceDual of each of its faces: a lower face gives its dual point, and every other face
 // gives the far point towards each lower neighbour.
-std::vector<Point> ringCorners(const Vertex* v, const std::vector<const Geometry::HullFace*>& ring,
-                               const std::vector<FaceDual>& duals, const Surface& s);
+std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const Geometry::HullFace*>& ring,
+                                const std::vector<FaceDual>& duals, const Surface& s);
 
 // A new envelope face for v with new corners at `corners`, made in that order (each corner
 // takes the next vertex id, then the face the next face id), ordered clockwise seen from above,
 // with v's tangent plane as its normal. Its records come from `records`, or from the heap when
 // that is null.
-Geometry::HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Point>& corners,
+Geometry::HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners,
                                      const Surface& s, EnvelopeRecords* records = nullptr);
 
 // v's envelope face, from the walk around its ring (step 6 of the build): `dualOfFace` gives the

@@ -30,6 +30,9 @@ struct Vertex {
     // opposite this vertex; the triangulation's outer face beyond the super-triangle.
     std::map<std::uint32_t, Geometry::Face*> oppositeFaces;
     int coordCount;  // 2 for a plane vertex, 3 in space
+    // An envelope corner computed as a dual point: how far in x and y the exact dual point may
+    // lie from coords, by the rounding of its computation. 0 for every other vertex.
+    double placeTolerance = 0.0;
 
     // Takes the next id and keeps the coordinate array, which it releases.
     Vertex(double* coords, int coordCount);

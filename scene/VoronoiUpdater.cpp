@@ -33,6 +33,21 @@ void linkNeighbors(const Geometry::DelaunayFace* face, VoronoiVertex* record,
     }
 }
 
+// Every neighbour of the record links back to it. An update relies on it: the flood from a
+// removed record finds every record that still points there only while links are mutual.
+bool linksBack(const VoronoiVertex* record) {
+    for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
+        const VoronoiVertex* neighbour = record->neighbors[i];
+        if (neighbour == nullptr) continue;
+        bool back = false;
+        for (int j = 0; j < VoronoiVertex::neighborCount; ++j) {
+            back = back || neighbour->neighbors[j] == record;
+        }
+        if (!back) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void VoronoiUpdater::rebuild(const DelaunayTriangulation& triangulation, VoronoiMap& voronoi) {
@@ -40,8 +55,12 @@ void VoronoiUpdater::rebuild(const DelaunayTriangulation& triangulation, Voronoi
     buildVoronoiDiagram(triangulation, voronoi);
     faceIdOf.clear();
     for (const auto& [faceId, record] : voronoi) faceIdOf.emplace(record, faceId);
-    current = &triangulation;
     firstUnseenFaceId = nextFaceId;
+    // A triangulation whose adjacency is out of step gives links that are not mutual; updates
+    // could then miss a record that points at one they remove, so every later one rebuilds.
+    bool mutual = true;
+    for (const auto& entry : voronoi) mutual = mutual && linksBack(entry.second);
+    current = mutual ? &triangulation : nullptr;
 }
 
 void VoronoiUpdater::forget() {
@@ -63,6 +82,9 @@ void VoronoiUpdater::forget() {
 //    no surviving triangle, like the first split of the super-triangle), rebuild.
 // 3. Remove those records, add one per new face, and link the new records, the surviving
 //    ones across the outline and the surviving ones that bordered a removed record.
+// Records out of step with the triangulation (a link to a record this updater does not know,
+// links that are not mutual, a face that left the map) make it rebuild instead: the update
+// never reads a record it has released or throws on a missing entry.
 void VoronoiUpdater::update(const DelaunayTriangulation& triangulation, VoronoiMap& voronoi) {
     if (current != &triangulation) {
         rebuild(triangulation, voronoi);
@@ -95,9 +117,15 @@ void VoronoiUpdater::update(const DelaunayTriangulation& triangulation, VoronoiM
     }
     std::set<VoronoiVertex*> removed;
     std::vector<VoronoiVertex*> pending;
+    bool outOfStep = false;
     auto visit = [&](VoronoiVertex* record) {
         if (record == nullptr || relink.count(record) || removed.count(record)) return;
-        if (faceMap.count(faceIdOf.at(record))) {
+        const auto known = faceIdOf.find(record);
+        if (known == faceIdOf.end()) {
+            outOfStep = true;  // not a record of this diagram: never followed
+            return;
+        }
+        if (faceMap.count(known->second)) {
             relink.insert(record);  // survives, but bordered a removed record
             return;
         }
@@ -113,7 +141,7 @@ void VoronoiUpdater::update(const DelaunayTriangulation& triangulation, VoronoiM
         pending.pop_back();
         for (int i = 0; i < VoronoiVertex::neighborCount; ++i) visit(record->neighbors[i]);
     }
-    if (removed.size() != removedCount) {
+    if (outOfStep || removed.size() != removedCount) {
         rebuild(triangulation, voronoi);
         return;
     }
@@ -137,4 +165,8 @@ void VoronoiUpdater::update(const DelaunayTriangulation& triangulation, VoronoiM
         linkNeighbors(faceMap.at(faceIdOf.at(record)), record, voronoi);
     }
     firstUnseenFaceId = nextFaceId;
+    bool mutual = true;
+    for (const VoronoiVertex* record : fresh) mutual = mutual && linksBack(record);
+    for (const VoronoiVertex* record : relink) mutual = mutual && linksBack(record);
+    if (!mutual) rebuild(triangulation, voronoi);
 }

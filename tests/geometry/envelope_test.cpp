@@ -441,6 +441,14 @@ class FarPointOfAnEdge : public ::testing::Test {
         const Envelope::Plane t = Envelope::tangentPlane(v0, surface);
         return {0.1, y, t[0] * 0.1 + t[1] * y + t[3]};
     }
+    // The lower face's dual point at a, known to the given tolerance.
+    static Envelope::FaceDual lowerAt(const Envelope::Point& a, double tolerance = 0.0) {
+        Envelope::FaceDual dual;
+        dual.exists = true;
+        dual.at = a;
+        dual.tolerance = tolerance;
+        return dual;
+    }
 };
 
 TEST_F(FarPointOfAnEdge, SecondDualAtThePlaceOfTheFirstGivesThePerpendicular) {
@@ -449,13 +457,17 @@ TEST_F(FarPointOfAnEdge, SecondDualAtThePlaceOfTheFirstGivesThePerpendicular) {
     b.upper = true;
     b.exists = true;
     b.at = a;
-    expectDownwardFromA(a, Envelope::farPoint(v0, &lower, a, &beyond, b, surface));
+    expectDownwardFromA(a, Envelope::farPoint(v0, &lower, lowerAt(a), &beyond, b, surface));
+    // Apart by less than the two tolerances together: still one place.
+    b.at = dualOnTheLine(0.05 + 2e-9);
+    b.tolerance = 1e-9;
+    expectDownwardFromA(a, Envelope::farPoint(v0, &lower, lowerAt(a, 1.5e-9), &beyond, b, surface));
 }
 
 TEST_F(FarPointOfAnEdge, NeighbourWithoutADualPointGivesThePerpendicular) {
     const Envelope::Point a = dualOnTheLine(-2.5);  // already below the box: still moves on
     Envelope::FaceDual none;
-    const Envelope::Point f = Envelope::farPoint(v0, &lower, a, &beyond, none, surface);
+    const Envelope::Point f = Envelope::farPoint(v0, &lower, lowerAt(a), &beyond, none, surface);
     expectDownwardFromA(a, f);
     const double reach = std::hypot(f[0] - a[0], f[1] - a[1], f[2] - a[2]);
     EXPECT_GE(reach, Envelope::farPointMargin * (1.0 - 1e-12)) << "at least the margin beyond A";
@@ -468,10 +480,17 @@ TEST_F(FarPointOfAnEdge, SecondDualApartKeepsItsRayAndFactorWhereThatIsOutside) 
     b.exists = true;
     // 0.1 above A: 100 times beyond lies 10 units below, outside; 0.001 above: inside.
     b.at = dualOnTheLine(0.15);
-    const Envelope::Point far = Envelope::farPoint(v0, &lower, a, &beyond, b, surface);
+    const Envelope::Point far = Envelope::farPoint(v0, &lower, lowerAt(a), &beyond, b, surface);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(far[k], a[k] + (a[k] - b.at[k]) * 100.0);
     b.at = dualOnTheLine(0.051);
-    expectDownwardFromA(a, Envelope::farPoint(v0, &lower, a, &beyond, b, surface));
+    expectDownwardFromA(a, Envelope::farPoint(v0, &lower, lowerAt(a), &beyond, b, surface));
+    // Apart by more than the tolerances: the ray from the difference, however short (here
+    // leaning off the perpendicular, towards -x).
+    b.at = {a[0] + 1e-6, a[1] + 1e-6, a[2]};
+    b.tolerance = 1e-9;
+    const Envelope::Point near =
+        Envelope::farPoint(v0, &lower, lowerAt(a, 1e-9), &beyond, b, surface);
+    EXPECT_LT(near[0], a[0] - 1.0) << "took the perpendicular";
 }
 
 }  // namespace

@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "geometry/DelaunayTriangulation.h"
+#include "geometry/TriangulationValidation.h"
 #include "tests/support/ClickFamilies.h"
+#include "tests/support/ClickLattice.h"
 
-// The locator against the scan it replaces: a triangulation that locates through the index and
-// one that locates by the scan are built from the same clicks, with the same ids, and after
-// every click must agree on the triangle located and on every record.
+// The locator against the scan it replaces: before every click the triangle the index names
+// must be the one the scan names, on the degenerate click families and at random.
 
 namespace {
 
@@ -29,19 +30,17 @@ using ClickFamilies::Pixel;
 using Geometry::DelaunayFace;
 using Geometry::Face;
 
-constexpr double thirdOfAPixel = 1.0 / 600.0;  // the jitter step of a 400-pixel view
-constexpr double dropDistance = 0.05;          // the near-point rule of the input window
-
 enum class Jitter { none, shared, random };
 
-double viewCoordinate(int pixel, int jitterSteps) {
-    return 2.0 * pixel / ClickFamilies::windowPixels - 1.0 + jitterSteps * thirdOfAPixel;
+double viewCoordinate(int pixel, int jitterSteps, double viewSize) {
+    return ClickLattice::viewCoordinate(pixel, jitterSteps, viewSize);
 }
 
 // Pixels to positions as the input window makes them; a click within the drop distance of a
 // placed point in both coordinates is skipped.
 void addClicks(const std::vector<Pixel>& pixels, Jitter jitter, std::mt19937& generator,
-               std::vector<std::pair<double, double>>& positions) {
+               std::vector<std::pair<double, double>>& positions,
+               double viewSize = ClickLattice::defaultViewSize) {
     std::uniform_int_distribution<int> step(-1, 1);
     const int sharedX = step(generator);
     const int sharedY = step(generator);
@@ -52,231 +51,48 @@ void addClicks(const std::vector<Pixel>& pixels, Jitter jitter, std::mt19937& ge
         const int jy = jitter == Jitter::none     ? 0
                        : jitter == Jitter::shared ? sharedY
                                                   : step(generator);
-        const double x = viewCoordinate(pixel.first, jx);
-        const double y = viewCoordinate(pixel.second, jy);
-        const bool dropped = std::any_of(positions.begin(), positions.end(), [&](const auto& p) {
-            return std::fabs(p.first - x) <= dropDistance &&
-                   std::fabs(p.second - y) <= dropDistance;
-        });
-        if (!dropped) positions.push_back({x, y});
+        const double x = viewCoordinate(pixel.first, jx, viewSize);
+        const double y = viewCoordinate(pixel.second, jy, viewSize);
+        ClickLattice::addClick(positions, x, y);
     }
 }
 
-// Two triangulations built in lockstep: `indexed` locates through its PointLocator, `scanned`
-// by the scan. Before each insertion into `scanned` the id counters are set back to where they
-// stood before the same insertion into `indexed`, so both number their faces alike. Corner order
-// follows vertex addresses (corners are taken in pointer order before being ordered), so each
-// side's click vertices are chosen to lie above its super corners, in ascending address, and
-// click i uses the i-th of them on both sides.
-class LockstepTriangulations {
+// One triangulation that locates through its PointLocator, checked against the scan before
+// every insertion: the locator must name the very triangle the scan names (or none when the scan
+// finds none). Since insert splits what locate returns, the triangulation is then the one the
+// scan would have built, face for face and id for id.
+class LocatorChecked {
   public:
-    // Corner order follows vertex addresses, so the super corners must stand in the same
-    // address order on both sides: a scan side whose corners do not is put aside (kept, so
-    // that the next one gets other memory) and built again.
-    LockstepTriangulations() : indexed(PointLocation::indexed) {
-        constexpr int attempts = 64;
-        for (int i = 0; i < attempts && !scannedPtr; ++i) {
-            nextFaceId -= 2;    // the outer face and the super-triangle face
-            nextVertexId -= 3;  // the super corners
-            auto candidate = std::make_unique<DelaunayTriangulation>(PointLocation::scan);
-            if (superCornersAlike(*candidate)) {
-                scannedPtr = std::move(candidate);
-            } else {
-                putAside.push_back(std::move(candidate));
-            }
-        }
-    }
+    LocatorChecked() : indexed(PointLocation::indexed) {}
 
-    ~LockstepTriangulations() {
-        for (const std::vector<Vertex*>* unused : {&spare, &indexedPool, &scannedPool}) {
-            for (Vertex* v : *unused) delete v;
-        }
-    }
+    bool ready() const { return indexed.pointLocator() != nullptr; }
 
-    bool ready() const { return scannedPtr != nullptr; }
-
-    // The same ranks of address among the super corners (by id order) on both sides.
-    bool superCornersAlike(const DelaunayTriangulation& other) const {
-        std::vector<std::pair<const Vertex*, std::size_t>> a;
-        std::vector<std::pair<const Vertex*, std::size_t>> b;
-        std::size_t rank = 0;
-        for (const auto& entry : indexed.vertexMap) a.push_back({entry.second, rank++});
-        rank = 0;
-        for (const auto& entry : other.vertexMap) b.push_back({entry.second, rank++});
-        std::sort(a.begin(), a.end());
-        std::sort(b.begin(), b.end());
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (a[i].second != b[i].second) return false;
-        }
-        return true;
-    }
-
-    // Locates and inserts (x, y) into both, and compares them.
+    // Locates (x, y) both ways, then inserts it; the triangulation's own validators hold after.
     testing::AssertionResult click(double x, double y) {
-        Vertex* a = nextVertex(indexedPool, indexed);
-        Vertex* b = nextVertex(scannedPool, scanned());
-        for (Vertex* v : {a, b}) {
-            v->coords[0] = x;
-            v->coords[1] = y;
-        }
-        const DelaunayFace* byLocator = indexed.locate(a);
-        const DelaunayFace* byScan = locateByScan(indexed.faceMap, a);
-        const DelaunayFace* reference = scanned().locate(b);
-        if (byLocator != byScan || (reference == nullptr) != (byScan == nullptr) ||
-            (reference != nullptr && reference->id != byScan->id)) {
+        auto* v = new Vertex(new double[2]{x, y}, 2);
+        const DelaunayFace* byLocator = indexed.locate(v);
+        const DelaunayFace* byScan = locateByScan(indexed.faceMap, v);
+        if (byLocator != byScan) {
+            delete v;
             return testing::AssertionFailure()
                    << "(" << x << ", " << y << ") located in face " << idOf(byLocator)
-                   << ", the scan takes " << idOf(byScan) << " (reference " << idOf(reference)
-                   << ")";
+                   << ", the scan takes " << idOf(byScan);
         }
-        const std::uint32_t faceIdsBefore = nextFaceId;
-        const std::uint32_t vertexIdsBefore = nextVertexId;
-        const bool insertedIndexed = indexed.insert(a);
-        const std::uint32_t faceIdsAfter = nextFaceId;
-        const std::uint32_t vertexIdsAfter = nextVertexId;
-        nextFaceId = faceIdsBefore;
-        nextVertexId = vertexIdsBefore;
-        const bool insertedScanned = scanned().insert(b);
-        if (insertedIndexed != insertedScanned) {
-            return testing::AssertionFailure() << "only one side took (" << x << ", " << y << ")";
-        }
-        if (nextFaceId != faceIdsAfter || nextVertexId != vertexIdsAfter) {
+        if (!indexed.insert(v)) delete v;
+        const std::vector<std::string> violations = triangulationViolations(indexed);
+        if (!violations.empty()) {
             return testing::AssertionFailure()
-                   << "(" << x << ", " << y << ") took " << faceIdsAfter - faceIdsBefore
-                   << " face ids with the locator and " << nextFaceId - faceIdsBefore
-                   << " with the scan";
-        }
-        if (!insertedIndexed) {
-            spare.push_back(a);
-            spare.push_back(b);
-        } else {
-            indexOf[a] = indexOf[b] = clicks++;
-        }
-        const std::string differences = compare();
-        if (!differences.empty()) {
-            return testing::AssertionFailure()
-                   << "after (" << x << ", " << y << "): " << differences;
+                   << "after (" << x << ", " << y << "): " << violations.front();
         }
         return testing::AssertionSuccess();
     }
 
-  private:
-    // Vertex-sized blocks taken before the triangulations are built, so that their super corners
-    // come from fresh memory rather than from blocks an earlier test released.
-    struct HeapDrain {
-        std::vector<std::unique_ptr<Vertex>> blocks;
-        HeapDrain() {
-            for (int i = 0; i < 2048; ++i) {
-                blocks.push_back(std::make_unique<Vertex>(new double[2]{0.0, 0.0}, 2));
-            }
-        }
-    } drain;
-
-  public:
     DelaunayTriangulation indexed;
-
-    DelaunayTriangulation& scanned() { return *scannedPtr; }
-    const DelaunayTriangulation& scanned() const { return *scannedPtr; }
 
   private:
     static std::string idOf(const DelaunayFace* face) {
         return face == nullptr ? std::string("none") : std::to_string(face->id);
     }
-
-    // The next click vertex of one side: the lowest address above all its super corners and
-    // above the click vertices it took before.
-    Vertex* nextVertex(std::vector<Vertex*>& pool, const DelaunayTriangulation& t) {
-        const std::less<const Vertex*> below;
-        const Vertex* floor = nullptr;
-        for (const auto& entry : t.vertexMap) {
-            if (below(floor, entry.second)) floor = entry.second;
-        }
-        for (;;) {
-            std::size_t at = pool.size();
-            for (std::size_t i = 0; i < pool.size(); ++i) {
-                if (below(floor, pool[i]) && (at == pool.size() || below(pool[i], pool[at])))
-                    at = i;
-            }
-            if (at != pool.size()) {
-                Vertex* chosen = pool[at];
-                pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(at));
-                return chosen;
-            }
-            for (int i = 0; i < 16; ++i) pool.push_back(new Vertex(new double[2]{0.0, 0.0}, 2));
-        }
-    }
-
-    std::string corner(const Vertex* v) const {
-        if (v == nullptr) return "null";
-        auto found = indexOf.find(v);
-        if (found != indexOf.end()) return "click " + std::to_string(found->second);
-        return v->isSuper ? "super " + std::to_string(v->id) : "unknown";
-    }
-
-    std::string faceName(const Face* f, const DelaunayTriangulation& t) const {
-        if (f == nullptr) return "null";
-        if (f == t.outerFace) return "outer";
-        return std::to_string(f->id);
-    }
-
-    // Every face id, corner order, oppositeFaces entry and incident set, by click index.
-    std::string compare() const {
-        std::ostringstream out;
-        if (indexed.faceMap.size() != scanned().faceMap.size()) {
-            out << indexed.faceMap.size() << " faces against " << scanned().faceMap.size() << "; ";
-        }
-        auto a = indexed.faceMap.begin();
-        auto b = scanned().faceMap.begin();
-        for (; a != indexed.faceMap.end() && b != scanned().faceMap.end(); ++a, ++b) {
-            if (a->first != b->first) {
-                out << "face " << a->first << " against face " << b->first << "; ";
-                break;
-            }
-            for (int k = 0; k < 3; ++k) {
-                const Vertex* ca = a->second->vertices[k];
-                const Vertex* cb = b->second->vertices[k];
-                if (corner(ca) != corner(cb)) {
-                    out << "face " << a->first << " corner " << k << ": " << corner(ca)
-                        << " against " << corner(cb) << "; ";
-                    continue;
-                }
-                const Face* acrossA = ca->oppositeFaces.at(a->first);
-                const Face* acrossB = cb->oppositeFaces.at(b->first);
-                if (faceName(acrossA, indexed) != faceName(acrossB, scanned())) {
-                    out << "face " << a->first << " corner " << k << " sees "
-                        << faceName(acrossA, indexed) << " against " << faceName(acrossB, scanned())
-                        << "; ";
-                }
-            }
-        }
-        for (const auto& [v, index] : indexOf) {
-            std::set<std::uint32_t> ids;
-            for (const Face* f : v->incidentFaces) ids.insert(f->id);
-            std::map<std::uint32_t, std::string> opposite;
-            for (const auto& [id, f] : v->oppositeFaces)
-                opposite[id] = f->isOuter ? "outer" : std::to_string(f->id);
-            const auto& seen = recordsOf[index];
-            if (seen.first.empty()) {
-                recordsOf[index] = {ids, opposite};
-            } else if (seen.first != ids || seen.second != opposite) {
-                out << "click " << index << " has other incident or opposite records; ";
-            }
-        }
-        recordsOf.clear();
-        if (indexed.retiredFaces.size() != scanned().retiredFaces.size())
-            out << "retired faces differ; ";
-        return out.str();
-    }
-
-    std::unique_ptr<DelaunayTriangulation> scannedPtr;
-    std::vector<std::unique_ptr<DelaunayTriangulation>> putAside;
-    std::vector<Vertex*> indexedPool;
-    std::vector<Vertex*> scannedPool;
-    std::vector<Vertex*> spare;  // never entered in a triangulation
-    std::map<const Vertex*, int> indexOf;
-    int clicks = 0;
-    mutable std::map<int, std::pair<std::set<std::uint32_t>, std::map<std::uint32_t, std::string>>>
-        recordsOf;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -285,13 +101,16 @@ struct FamilyRun {
     const ClickFamilies::ClickFamily* family;
     int sequence;
     Jitter jitter;
+    double viewSize;
 };
 
 std::vector<FamilyRun> allFamilyRuns() {
     std::vector<FamilyRun> runs;
-    for (const auto& family : ClickFamilies::clickFamilies) {
-        for (int sequence = 0; sequence < family.sequences; ++sequence) {
-            runs.push_back({&family, sequence, static_cast<Jitter>(sequence % 3)});
+    for (double viewSize : ClickFamilies::familyViewSizes()) {
+        for (const auto& family : ClickFamilies::clickFamilies) {
+            for (int sequence = 0; sequence < family.sequences; ++sequence) {
+                runs.push_back({&family, sequence, static_cast<Jitter>(sequence % 3), viewSize});
+            }
         }
     }
     return runs;
@@ -302,12 +121,13 @@ class LocatorAgainstScan : public testing::TestWithParam<FamilyRun> {};
 TEST_P(LocatorAgainstScan, SameFaceAndSameTriangulationAfterEveryClick) {
     const FamilyRun& run = GetParam();
     const unsigned seed = 7919u * static_cast<unsigned>(run.sequence + 1);
-    SCOPED_TRACE(testing::Message()
-                 << run.family->name << " sequence " << run.sequence << ", seed " << seed);
+    SCOPED_TRACE(testing::Message() << run.family->name << " sequence " << run.sequence << " at "
+                                    << run.viewSize << " pixels, seed " << seed);
     std::mt19937 generator(seed);
     std::vector<std::pair<double, double>> positions;
-    addClicks(run.family->build(run.sequence, generator), run.jitter, generator, positions);
-    LockstepTriangulations both;
+    addClicks(ClickFamilies::scaledTo(run.family->build(run.sequence, generator), run.viewSize),
+              run.jitter, generator, positions, run.viewSize);
+    LocatorChecked both;
     ASSERT_TRUE(both.ready());
     for (std::size_t i = 0; i < positions.size(); ++i) {
         ASSERT_TRUE(both.click(positions[i].first, positions[i].second)) << "click " << i;
@@ -318,6 +138,7 @@ TEST_P(LocatorAgainstScan, SameFaceAndSameTriangulationAfterEveryClick) {
 INSTANTIATE_TEST_SUITE_P(Families, LocatorAgainstScan, testing::ValuesIn(allFamilyRuns()),
                          [](const testing::TestParamInfo<FamilyRun>& info) {
                              return std::string(info.param.family->name) + "_" +
+                                    std::to_string(static_cast<int>(info.param.viewSize)) + "px_" +
                                     std::to_string(info.param.sequence);
                          });
 
@@ -335,7 +156,7 @@ TEST(LocatorAgainstScan, ViewEdgesAndEdgeMidpoints) {
         }
         std::vector<std::pair<double, double>> positions;
         addClicks(ClickFamilies::inOrder(pixels, 2, generator), jitter, generator, positions);
-        LockstepTriangulations both;
+        LocatorChecked both;
         ASSERT_TRUE(both.ready());
         for (const auto& [x, y] : positions) ASSERT_TRUE(both.click(x, y));
         for (int i = 0; i < 60; ++i) {
@@ -373,7 +194,7 @@ TEST(LocatorAgainstScan, SeededUniformPoints) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         std::mt19937 generator(seed);
         std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
-        LockstepTriangulations both;
+        LocatorChecked both;
         ASSERT_TRUE(both.ready());
         for (int i = 0; i < 600; ++i) {
             const double x = coordinate(generator);
@@ -387,14 +208,14 @@ TEST(LocatorAgainstScan, SeededUniformPoints) {
 
 // Points the locator cannot place itself go to the scan, and are refused like it refuses them.
 TEST(LocatorAgainstScan, PointsOutsideOrNotFiniteFallBackToTheScan) {
-    LockstepTriangulations both;
+    LocatorChecked both;
     ASSERT_TRUE(both.ready());
     ASSERT_TRUE(both.click(0.25, -0.5));
     ASSERT_TRUE(both.click(-0.5, 0.25));
     const std::size_t before = both.indexed.pointLocator()->scanFallbacks();
     const double outside[][2] = {{2000.0, 0.0}, {0.0, -1000.5}, {1000.001, 1000.0}};
     for (const auto& p : outside) ASSERT_TRUE(both.click(p[0], p[1]));
-    // Each is located twice on the indexed side: once by the comparison, once by insert.
+    // Each is located twice: once by the comparison, once by insert.
     EXPECT_EQ(both.indexed.pointLocator()->scanFallbacks(), before + 2 * std::size(outside));
     EXPECT_EQ(both.indexed.faceMap.size(), 5u);
     Vertex notANumber(new double[2]{std::nan(""), 0.0}, 2);

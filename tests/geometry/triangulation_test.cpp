@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geometry/Numeric.h"
+#include "tests/support/ClickLattice.h"
 #include "tests/support/TriangulationChecker.h"
 
 namespace {
@@ -19,15 +20,10 @@ namespace {
 using Geometry::DelaunayFace;
 using Geometry::Face;
 
-// The input window's click lattice: 400 pixels across the view square from -1 to 1, each click
-// moved by -1, 0 or +1 third of a pixel.
-constexpr int windowPixels = 400;
-constexpr double thirdOfAPixel = 1.0 / 600.0;
-// The input window drops a click within this distance of a placed point in both coordinates.
-constexpr double dropDistance = 0.05;
-
+// The default input window's click lattice.
+constexpr int windowPixels = static_cast<int>(ClickLattice::defaultViewSize);
 double latticeCoordinate(int pixel, int jitter) {
-    return 2.0 * pixel / windowPixels - 1.0 + jitter * thirdOfAPixel;
+    return ClickLattice::viewCoordinate(pixel, jitter);
 }
 
 Vertex* newPoint(double x, double y) { return new Vertex(new double[2]{x, y}, 2); }
@@ -676,12 +672,7 @@ TEST_P(LatticeClicks, KeepEveryInvariantAfterEveryClick) {
             }
             const double x = latticeCoordinate(px, jx);
             const double y = latticeCoordinate(py, jy);
-            const bool dropped = std::any_of(placed.begin(), placed.end(), [&](const auto& p) {
-                return std::fabs(p.first - x) < dropDistance &&
-                       std::fabs(p.second - y) < dropDistance;
-            });
-            if (dropped) continue;
-            placed.push_back({x, y});
+            if (!ClickLattice::addClick(placed, x, y)) continue;
             SCOPED_TRACE(testing::Message()
                          << "seed " << c.seed << ", pattern " << pattern << ", click "
                          << placed.size() << " at pixel (" << px << ", " << py << ")");
@@ -702,5 +693,96 @@ INSTANTIATE_TEST_SUITE_P(
                     LatticeCase{"randomJitter", 13, Jitter::random},
                     LatticeCase{"randomJitterOtherSeed", 31337, Jitter::random}),
     [](const testing::TestParamInfo<LatticeCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Regressions of windows larger than 666 pixels, whose click lattice is fine enough that twice a
+// triangle's area falls inside the 1e-6 tolerance without being zero.
+
+// Three clicks in one pixel row of a 700-pixel window, jittered (0, +1), (-1, 0), (-1, -1): the
+// middle point lies 9e-7 below the line through the others. The flat triangle came out
+// clockwise, was flipped across a short edge, and one triangle then stood twice in faceMap.
+TEST(FineLattice, ThreeClicksInA700PixelRowKeepATiling) {
+    const double points[3][2] = {{0.85142857142857142, -0.021904761904761958},
+                                 {0.90476190476190477, -0.022857142857142909},
+                                 {0.95904761904761904, -0.02380952380952386}};
+    DelaunayTriangulation t;
+    for (const auto& p : points) {
+        ASSERT_TRUE(insertChecked(t, p[0], p[1]));
+        ASSERT_TRUE(TriangulationChecker::check(t));
+    }
+    EXPECT_EQ(t.faceMap.size(), 7u);
+    EXPECT_TRUE(t.retiredFaces.empty());
+}
+
+// Nine clicks in one pixel row or column of a fine window, 19 to 40 pixels apart, each jittered
+// at random: seeds at which the triangulation folded (adjacency records naming faces that had
+// left the map, areas no longer summing to the super-triangle's), at the click given.
+struct NineClicksCase {
+    const char* name;
+    double viewSize;
+    unsigned seed;
+};
+
+class NineClicksInALine : public testing::TestWithParam<NineClicksCase> {};
+
+TEST_P(NineClicksInALine, KeepEveryInvariantAfterEveryClick) {
+    const NineClicksCase& c = GetParam();
+    std::mt19937 generator(c.seed);
+    const int size = static_cast<int>(c.viewSize);
+    const int spacing = std::uniform_int_distribution<int>(19, 40)(generator);
+    const int fixed = std::uniform_int_distribution<int>(0, size - 1)(generator);
+    const int start = std::uniform_int_distribution<int>(0, size - 1 - 8 * spacing)(generator);
+    const bool column = c.seed % 2 == 1;
+    std::uniform_int_distribution<int> jitter(-1, 1);
+    DelaunayTriangulation t;
+    std::vector<std::pair<double, double>> placed;
+    for (int k = 0; k < 9; ++k) {
+        const int along = start + k * spacing;
+        const double x =
+            ClickLattice::viewCoordinate(column ? fixed : along, jitter(generator), c.viewSize);
+        const double y =
+            ClickLattice::viewCoordinate(column ? along : fixed, jitter(generator), c.viewSize);
+        if (!ClickLattice::addClick(placed, x, y)) continue;
+        SCOPED_TRACE(testing::Message() << "click " << k << " at (" << x << ", " << y << ")");
+        ASSERT_TRUE(insertChecked(t, x, y));
+        ASSERT_TRUE(TriangulationChecker::check(t));
+    }
+    EXPECT_TRUE(t.retiredFaces.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, NineClicksInALine,
+    testing::Values(NineClicksCase{"row700Seed154FoldedAtTheNinth", 700, 154},
+                    NineClicksCase{"column700Seed41FoldedAtTheFourth", 700, 41},
+                    NineClicksCase{"column1000Seed87FoldedAtTheNinth", 1000, 87},
+                    NineClicksCase{"row1000Seed154FoldedAtTheNinth", 1000, 154}),
+    [](const testing::TestParamInfo<NineClicksCase>& info) { return info.param.name; });
+
+// Triangles flat within the tolerance, built by hand: the corner order comes from the exact
+// sign whichever way the corners are given, and a point beyond the sliver along its line is
+// not inside it.
+TEST(FineLattice, FlatTriangleRunsCounterclockwiseAndHoldsOnlyItsOwnStretch) {
+    // The middle corner lies 9e-7 off the line through the outer two: flat within 1e-6.
+    Vertex a(new double[2]{0.0, 0.0}, 2);
+    Vertex b(new double[2]{0.5, 0.0}, 2);
+    Vertex m(new double[2]{0.25, 1.8e-6}, 2);
+    const std::array<std::array<Vertex*, 3>, 6> orders = {
+        {{&a, &b, &m}, {&a, &m, &b}, {&b, &a, &m}, {&b, &m, &a}, {&m, &a, &b}, {&m, &b, &a}}};
+    for (const auto& order : orders) {
+        Geometry::DelaunayFace face(order[0], order[1], order[2]);
+        ASSERT_TRUE(face.isFlat());
+        const Vertex* const* c = face.vertices;
+        EXPECT_EQ(
+            exactOrientationSign(c[0]->x(), c[0]->y(), c[1]->x(), c[1]->y(), c[2]->x(), c[2]->y()),
+            1);
+        Vertex beyond(new double[2]{0.75, 0.0}, 2);   // on the line, past b
+        Vertex between(new double[2]{0.4, 1e-6}, 2);  // inside the stretch
+        EXPECT_FALSE(face.contains(&beyond));
+        EXPECT_TRUE(face.contains(&between));
+    }
+}
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "geometry/HullRing.h"
 #include "geometry/Vertex.h"
 #include "scene/Paraboloid.h"
+#include "tests/support/ClickLattice.h"
 #include "tests/support/HullChecker.h"
 
 namespace {
@@ -37,21 +38,14 @@ using PlanePoint = std::pair<double, double>;
 
 // The input window: 400 pixels across the square -1..1, and a click within this distance of a
 // placed point in both coordinates is dropped.
-constexpr double pixelsAcross = 400.0;
-constexpr double nearbyClick = 0.05;
+constexpr double pixelsAcross = ClickLattice::defaultViewSize;
 
 double pixelToView(double pixel) { return 2.0 * pixel / pixelsAcross - 1.0; }
 
 // Keeps the points a click sequence would keep.
 std::vector<PlanePoint> asClicked(const std::vector<PlanePoint>& wanted) {
     std::vector<PlanePoint> kept;
-    for (const PlanePoint& p : wanted) {
-        const bool near = std::any_of(kept.begin(), kept.end(), [&p](const PlanePoint& q) {
-            return std::fabs(p.first - q.first) < nearbyClick &&
-                   std::fabs(p.second - q.second) < nearbyClick;
-        });
-        if (!near) kept.push_back(p);
-    }
+    for (const PlanePoint& p : wanted) ClickLattice::addClick(kept, p.first, p.second);
     return kept;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <iostream>
 #include <numeric>
 #include <random>
@@ -26,36 +27,32 @@ constexpr ScenarioViewport squareWindow{400.0, 0.0, 0.0};
 
 using namespace ClickFamilies;
 
-Steps clicks(const std::vector<Pixel>& pixels) {
-    Steps steps;
-    for (const Pixel& pixel : pixels)
-        steps.push_back(ScenarioStep::click(pixel.first, pixel.second));
-    return steps;
-}
+Steps clicks(const std::vector<Pixel>& pixels) { return clickSteps(pixels); }
 
-// After the clicks, the keys of the output window: the slope down to its floor and one refused
-// step, the apex ten steps out (2.5 units), the slope well above 1, the apex twenty steps along
-// the other axis (far outside the square), back one step, and the defaults.
-Steps paraboloidKeys() {
-    return {ScenarioStep::slopeKey(-1, 10),    ScenarioStep::arrowKey(+1, 0, 10),
-            ScenarioStep::slopeKey(+1, 15),    ScenarioStep::arrowKey(0, -1, 20),
-            ScenarioStep::arrowKey(-1, +1, 1), ScenarioStep::restoreDefaults()};
-}
-
-// One sequence of one family: each is a test of its own, so that the sequences run in parallel.
+// One sequence of one family in a window of one size: each is a test of its own, so that the
+// sequences run in parallel.
 struct FamilySequence {
     const ClickFamily* family;
     int sequence;
+    double viewSize;
 };
 
 std::vector<FamilySequence> allFamilySequences() {
     std::vector<FamilySequence> all;
-    for (const ClickFamily& family : clickFamilies) {
-        for (int sequence = 0; sequence < family.sequences; ++sequence) {
-            all.push_back({&family, sequence});
+    for (double viewSize : familyViewSizes()) {
+        for (const ClickFamily& family : clickFamilies) {
+            for (int sequence = 0; sequence < family.sequences; ++sequence) {
+                all.push_back({&family, sequence, viewSize});
+            }
         }
     }
     return all;
+}
+
+std::string familyTestName(const testing::TestParamInfo<FamilySequence>& info) {
+    return std::string(info.param.family->name) + "_" +
+           std::to_string(static_cast<int>(info.param.viewSize)) + "px_" +
+           std::to_string(info.param.sequence);
 }
 
 class ClickFamilies : public testing::TestWithParam<FamilySequence> {};
@@ -63,20 +60,75 @@ class ClickFamilies : public testing::TestWithParam<FamilySequence> {};
 TEST_P(ClickFamilies, EveryCheckerHoldsAfterEveryClickAndKey) {
     const ClickFamily& family = *GetParam().family;
     const int sequence = GetParam().sequence;
+    const double viewSize = GetParam().viewSize;
     const unsigned seed = 7919u * static_cast<unsigned>(sequence + 1);
-    SCOPED_TRACE(testing::Message()
-                 << family.name << " sequence " << sequence << ", seed " << seed);
-    ScenarioDriver driver(seed, squareWindow);
-    ASSERT_TRUE(driver.play(clicks(family.build(sequence, driver.generator()))));
-    ASSERT_TRUE(driver.play(paraboloidKeys()));
-    std::cout << "[ scenario ] " << family.name << " sequence " << sequence << ": "
-              << driver.stepsPlayed() << " steps, " << driver.checksRun() << " checks, "
-              << driver.clicksAccepted() << " clicks accepted\n";
+    SCOPED_TRACE(testing::Message() << family.name << " sequence " << sequence << " in a "
+                                    << viewSize << "-pixel window, seed " << seed);
+    ScenarioDriver driver(seed, {viewSize, 0.0, 0.0});
+    ASSERT_TRUE(
+        driver.play(clicks(scaledTo(family.build(sequence, driver.generator()), viewSize))));
+    ASSERT_TRUE(driver.play(paraboloidKeyRun()));
+    std::cout << "[ scenario ] " << family.name << " sequence " << sequence << " at " << viewSize
+              << " pixels: " << driver.stepsPlayed() << " steps, " << driver.checksRun()
+              << " checks, " << driver.clicksAccepted() << " clicks accepted\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ClickFamilies, testing::ValuesIn(allFamilySequences()),
-                         [](const testing::TestParamInfo<FamilySequence>& info) {
+                         familyTestName);
+
+// The apex held far out by the arrow keys, then the clicks of the polygon, row and lattice
+// families, then the slope far up and down to its floor: every checker, the envelope's among
+// them, after every key press and click.
+struct FarApex {
+    const char* name;
+    int quarterStepsX;  // arrow key presses along x (each moves the apex 0.25)
+    int quarterStepsY;
+};
+
+constexpr FarApex farApexes[] = {
+    {"apexAt30_0", 120, 0}, {"apexAt300_m250", 1200, -1000}, {"apexAt1000_1000", 4000, 4000}};
+
+struct FarApexSequence {
+    const FarApex* apex;
+    const ClickFamily* family;
+    int sequence;
+};
+
+std::vector<FarApexSequence> farApexSequences() {
+    // The families whose clicks are cocircular or collinear: polygons, rows, lattices.
+    const ClickFamily* families[] = {&clickFamilies[4], &clickFamilies[1], &clickFamilies[2]};
+    std::vector<FarApexSequence> all;
+    for (const FarApex& apex : farApexes) {
+        for (const ClickFamily* family : families) {
+            for (int sequence = 0; sequence < family->sequences; ++sequence) {
+                all.push_back({&apex, family, sequence});
+            }
+        }
+    }
+    return all;
+}
+
+class FarApexFamilies : public testing::TestWithParam<FarApexSequence> {};
+
+TEST_P(FarApexFamilies, EveryCheckerHoldsWithTheApexFarOut) {
+    const FarApexSequence& param = GetParam();
+    const unsigned seed = 7919u * static_cast<unsigned>(param.sequence + 1);
+    SCOPED_TRACE(testing::Message() << param.family->name << " sequence " << param.sequence << ", "
+                                    << param.apex->name << ", seed " << seed);
+    ScenarioDriver driver(seed, squareWindow);
+    const auto direction = [](int presses) { return presses < 0 ? -1 : 1; };
+    ASSERT_TRUE(driver.play({ScenarioStep::arrowKey(direction(param.apex->quarterStepsX), 0,
+                                                    std::abs(param.apex->quarterStepsX)),
+                             ScenarioStep::arrowKey(0, direction(param.apex->quarterStepsY),
+                                                    std::abs(param.apex->quarterStepsY))}));
+    ASSERT_TRUE(driver.play(clicks(param.family->build(param.sequence, driver.generator()))));
+    ASSERT_TRUE(driver.play({ScenarioStep::slopeKey(+1, 30), ScenarioStep::slopeKey(-1, 45)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, FarApexFamilies, testing::ValuesIn(farApexSequences()),
+                         [](const testing::TestParamInfo<FarApexSequence>& info) {
                              return std::string(info.param.family->name) + "_" +
+                                    info.param.apex->name + "_" +
                                     std::to_string(info.param.sequence);
                          });
 
@@ -118,7 +170,7 @@ TEST_P(EdgeOfViewClicks, ConvertedPositionsOfExactlyMinusOneAndOneAndJitterBeyon
         beyond = beyond || std::fabs(point.x) > 1.0 || std::fabs(point.y) > 1.0;
     }
     EXPECT_TRUE(beyond) << "no click jittered a point beyond the square";
-    ASSERT_TRUE(driver.play(paraboloidKeys()));
+    ASSERT_TRUE(driver.play(paraboloidKeyRun()));
     std::cout << "[ scenario ] EdgeOfView sequence " << sequence << ": " << driver.stepsPlayed()
               << " steps, " << driver.checksRun() << " checks, " << driver.clicksAccepted()
               << " clicks accepted\n";
@@ -148,7 +200,7 @@ TEST_P(EdgeMidpointClicks, ClickingOnExistingEdgesKeepsEveryStructureSound) {
                                                 (edge.first.second + edge.second.second) / 2);
         ASSERT_TRUE(driver.play(ScenarioStep::click(pixel.first, pixel.second)));
     }
-    ASSERT_TRUE(driver.play(paraboloidKeys()));
+    ASSERT_TRUE(driver.play(paraboloidKeyRun()));
     std::cout << "[ scenario ] EdgeMidpoints sequence " << sequence << ": " << driver.stepsPlayed()
               << " steps, " << driver.checksRun() << " checks, " << driver.clicksAccepted()
               << " clicks accepted\n";

@@ -11,6 +11,7 @@
 #include "geometry/Vertex.h"
 #include "scene/Scene.h"
 #include "tests/geometry/AddressOrderedVertices.h"
+#include "tests/support/ClickLattice.h"
 #include "tests/support/ScenarioDriver.h"
 #include "tests/support/SceneChecks.h"
 #include "tests/support/TriangulationChecker.h"
@@ -21,8 +22,9 @@ namespace {
 
 // Orders the six corners clockwise seen from far above, once for every order of their records'
 // addresses, and expects the cycle `expectedCycle` (indices into `corners`) up to rotation. The
-// corners `pairFirst` and `pairSecond` stand at one place up to rounding, so they may come
-// either way round.
+// corners `pairFirst` and `pairSecond` are two computations of one dual point, each known to
+// the tolerance the envelope gives it (here: half their distance, the least that makes them one
+// place), so they may come either way round.
 void expectCycleForEveryAddressOrder(const std::vector<std::array<double, 3>>& corners,
                                      const std::vector<int>& expectedCycle, int pairFirst,
                                      int pairSecond) {
@@ -39,6 +41,14 @@ void expectCycleForEveryAddressOrder(const std::vector<std::array<double, 3>>& c
         std::vector<std::array<double, 3>> placed;
         for (int index : order) placed.push_back(corners[index]);
         AddressOrderedVertices vertices(placed, 3);
+        const double apart = std::hypot(corners[pairFirst][0] - corners[pairSecond][0],
+                                        corners[pairFirst][1] - corners[pairSecond][1],
+                                        corners[pairFirst][2] - corners[pairSecond][2]);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (order[i] == pairFirst || order[i] == pairSecond) {
+                vertices[i]->placeTolerance = apart / 2.0;
+            }
+        }
         Vertex** cycle = Geometry::orderCyclically(vertices.asSet(), farAbove, false);
         std::vector<int> found;
         for (int i = 0; i < 6; ++i) found.push_back(order[vertices.indexOf(cycle[i])]);
@@ -172,6 +182,43 @@ TEST(ScenarioRegression, RingWalkWithoutANextFaceNeitherLoopsNorRepeats) {
     for (Geometry::Face* face : faces) delete face;
     for (Vertex* other : others) delete other;
     delete v;
+}
+
+}  // namespace
+
+namespace {
+
+// Four clicks in one pixel column of a maximised (1080-pixel) window with equal jitter across
+// the column lie exactly on one line: the hull gets vertical faces, which must yield no dual
+// point. Once one did, from rounding noise in the weight of its planes' meeting point, and the
+// envelope had a corner some 2.6e16 units away. Every column jitter, several columns and
+// spacings; the corners stay within a few units of the box (far points end where their rays
+// leave the box grown by the margin).
+TEST(ScenarioRegression, CollinearColumnInAMaximisedWindowGivesNoCornerFarAway) {
+    constexpr double viewSize = 1080.0;
+    for (int column : {97, 540, 1001}) {
+        for (int jitterX = -1; jitterX <= 1; ++jitterX) {
+            for (int spacing : {29, 57, 83}) {
+                SCOPED_TRACE(testing::Message() << "column " << column << ", jitter " << jitterX
+                                                << ", spacing " << spacing);
+                PointList points;
+                Scene scene(points);
+                for (int k = 0; k < 4; ++k) {
+                    placePoint(
+                        points, scene, ClickLattice::viewCoordinate(column, jitterX, viewSize),
+                        ClickLattice::viewCoordinate(300 + k * spacing, k % 3 - 1, viewSize));
+                    ASSERT_TRUE(checkScene(scene)) << "after click " << k;
+                }
+                for (const Geometry::HullFace* face : scene.envelope) {
+                    for (int i = 0; i < face->vertexCount; ++i) {
+                        for (int axis = 0; axis < 3; ++axis) {
+                            EXPECT_LT(std::fabs(face->vertices[i]->coords[axis]), 1e6);
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

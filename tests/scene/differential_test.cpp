@@ -43,6 +43,7 @@
 #include "scene/PointList.h"
 #include "scene/Scene.h"
 #include "scene/VoronoiDiagram.h"
+#include "tests/support/ClickLattice.h"
 
 namespace {
 
@@ -53,7 +54,6 @@ using VoronoiMap = std::map<std::uint32_t, VoronoiVertex*>;
 // Values computed from a corner order may differ by rounding between two rotations.
 constexpr double relativeTolerance = 1e-12;
 // The input window drops a click within this distance of a placed point in both coordinates.
-constexpr double nearbyClick = 0.05;
 
 Point3 pointOf(const Vertex* v) { return {v->x(), v->y(), v->z()}; }
 
@@ -522,10 +522,9 @@ class TwinScenes {
 
     // A click at (x, y), unless it falls within the input window's distance of a placed point.
     bool click(double x, double y) {
-        const bool nearby = std::any_of(points.begin(), points.end(), [&](const InputPoint& p) {
-            return std::fabs(p.x - x) < nearbyClick && std::fabs(p.y - y) < nearbyClick;
-        });
-        if (nearby) return false;
+        std::vector<std::pair<double, double>> placed;
+        for (const InputPoint& p : points) placed.push_back({p.x, p.y});
+        if (ClickLattice::nearPlaced(placed, x, y)) return false;
         twice(
             [&] {
                 points.pushFront({x, y});

@@ -12,6 +12,7 @@
 #include "scene/PointList.h"
 #include "scene/Scene.h"
 #include "tests/support/ClickFamilies.h"
+#include "tests/support/ClickLattice.h"
 #include "tests/support/HullChecker.h"
 #include "tests/support/SceneChecks.h"
 
@@ -58,7 +59,6 @@ class PolygonClicksWithTheApexFarOut : public ::testing::TestWithParam<FarApex> 
 
 TEST_P(PolygonClicksWithTheApexFarOut, KeepTheHullClosed) {
     const ClickFamilies::ClickFamily& polygons = ClickFamilies::clickFamilies[4];
-    constexpr double nearbyClick = 0.05;  // the input window drops a click this near a point
     for (int sequence = 0; sequence < polygons.sequences; ++sequence) {
         const unsigned seed = 7919u * static_cast<unsigned>(sequence + 1);
         SCOPED_TRACE(::testing::Message() << "sequence " << sequence << ", seed " << seed);
@@ -70,11 +70,9 @@ TEST_P(PolygonClicksWithTheApexFarOut, KeepTheHullClosed) {
         for (const ClickFamilies::Pixel& pixel : polygons.build(sequence, generator)) {
             const double x = 2.0 * pixel.first / ClickFamilies::windowPixels - 1.0;
             const double y = 1.0 - 2.0 * pixel.second / ClickFamilies::windowPixels;
-            bool near = false;
-            for (const InputPoint& p : points)
-                near =
-                    near || (std::fabs(p.x - x) < nearbyClick && std::fabs(p.y - y) < nearbyClick);
-            if (near) continue;
+            std::vector<std::pair<double, double>> placed;
+            for (const InputPoint& p : points) placed.push_back({p.x, p.y});
+            if (ClickLattice::nearPlaced(placed, x, y)) continue;
             placePoint(points, scene, x, y);
             if (scene.hull->valid && !scene.hull->flat) {
                 ASSERT_TRUE(HullChecker::check(*scene.hull))

@@ -7,11 +7,13 @@
 #include <map>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "geometry/DelaunayFace.h"
 #include "geometry/Vertex.h"
 #include "scene/Scene.h"
 #include "scene/VoronoiDiagram.h"
+#include "scene/VoronoiUpdater.h"
 #include "tests/support/SceneChecks.h"
 #include "tests/support/VoronoiChecker.h"
 
@@ -279,5 +281,97 @@ TEST(VoronoiChecker, ReportsEveryKindOfCorruption) {
         releaseVoronoiDiagram(voronoi);
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The diagram as keys: each record's centre and the keys of its neighbours (0 for none,
+// ~0 for a record of no key).
+std::map<std::uint32_t, std::vector<double>> diagramByKeys(const VoronoiMap& voronoi) {
+    std::map<const VoronoiVertex*, std::uint32_t> keyOf;
+    for (const auto& [key, record] : voronoi) keyOf.emplace(record, key);
+    std::map<std::uint32_t, std::vector<double>> result;
+    for (const auto& [key, record] : voronoi) {
+        std::vector<double> row = {record->center[0], record->center[1]};
+        for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
+            const VoronoiVertex* n = record->neighbors[i];
+            const auto found = n == nullptr ? keyOf.end() : keyOf.find(n);
+            row.push_back(n == nullptr ? 0.0 : found == keyOf.end() ? -1.0 : found->second);
+        }
+        result.emplace(key, row);
+    }
+    return result;
+}
+
+struct OutOfStepCase {
+    const char* name;
+    // Puts the diagram or the triangulation out of step after the updater's last build.
+    void (*corrupt)(VoronoiMap& voronoi, DelaunayTriangulation& triangulation,
+                    VoronoiVertex& foreign, Geometry::DelaunayFace& stale);
+};
+
+class VoronoiUpdaterOutOfStep : public testing::TestWithParam<OutOfStepCase> {};
+
+// An update that meets records out of step with the triangulation rebuilds: it never throws,
+// never follows a link to a record it does not hold, and ends with the whole rebuild's diagram.
+TEST_P(VoronoiUpdaterOutOfStep, RebuildsInsteadOfThrowingOrReadingFreedRecords) {
+    std::mt19937 generator(29);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    DelaunayTriangulation triangulation;
+    for (int i = 0; i < 12; ++i) {
+        const double x = coordinate(generator);
+        ASSERT_TRUE(triangulation.insert(new Vertex(new double[2]{x, coordinate(generator)}, 2)));
+    }
+    VoronoiMap voronoi;
+    VoronoiUpdater updater;
+    updater.rebuild(triangulation, voronoi);
+
+    VoronoiVertex foreign(5.0, 5.0);  // a record of no diagram
+    Geometry::DelaunayFace stale(nullptr, nullptr, nullptr);
+    stale.isOuter = false;  // looks like a triangle, but is in no faceMap
+    for (int i = 0; i < 4; ++i) {
+        const double x = coordinate(generator);
+        ASSERT_TRUE(triangulation.insert(new Vertex(new double[2]{x, coordinate(generator)}, 2)));
+        if (i == 1) GetParam().corrupt(voronoi, triangulation, foreign, stale);
+        ASSERT_NO_THROW(updater.update(triangulation, voronoi));
+    }
+    VoronoiMap reference;
+    buildVoronoiDiagram(triangulation, reference);
+    EXPECT_EQ(diagramByKeys(voronoi), diagramByKeys(reference));
+    releaseVoronoiDiagram(reference);
+    releaseVoronoiDiagram(voronoi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corruptions, VoronoiUpdaterOutOfStep,
+    testing::Values(OutOfStepCase{"linksToARecordItDoesNotHold",
+                                  [](VoronoiMap& voronoi, DelaunayTriangulation&,
+                                     VoronoiVertex& foreign, Geometry::DelaunayFace&) {
+                                      for (auto& entry : voronoi) {
+                                          for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
+                                              if (entry.second->neighbors[i])
+                                                  entry.second->neighbors[i] = &foreign;
+                                          }
+                                      }
+                                  }},
+                    OutOfStepCase{"linksThatAreNotMutual",
+                                  [](VoronoiMap& voronoi, DelaunayTriangulation&, VoronoiVertex&,
+                                     Geometry::DelaunayFace&) {
+                                      for (auto& entry : voronoi) {
+                                          for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
+                                              entry.second->neighbors[i] = nullptr;
+                                          }
+                                      }
+                                  }},
+                    OutOfStepCase{"newFaceRecordsANeighbourThatLeftTheMap",
+                                  [](VoronoiMap&, DelaunayTriangulation& triangulation,
+                                     VoronoiVertex&, Geometry::DelaunayFace& stale) {
+                                      // The newest triangle's first corner names a face of no map.
+                                      Geometry::DelaunayFace* newest =
+                                          triangulation.faceMap.rbegin()->second;
+                                      newest->vertices[0]->oppositeFaces[newest->id] = &stale;
+                                  }}),
+    [](const testing::TestParamInfo<OutOfStepCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -166,6 +166,26 @@ std::vector<Pixel> reorderedFamily(int sequence, std::mt19937&) {
     return inOrder(std::move(pixels), sequence, setGenerator);
 }
 
+std::vector<Pixel> scaledTo(const std::vector<Pixel>& pixels, double viewSize) {
+    const double scale = viewSize / windowPixels;
+    std::vector<Pixel> scaled;
+    for (const Pixel& pixel : pixels) {
+        scaled.push_back({static_cast<int>(std::lround(pixel.first * scale)),
+                          static_cast<int>(std::lround(pixel.second * scale))});
+    }
+    return scaled;
+}
+
+const std::vector<double>& familyViewSizes() {
+#ifdef LIFTMAP_FEWER_WINDOW_SIZES
+    static const std::vector<double> sizes = {400.0, 1000.0, 2000.0};
+#else
+    static const std::vector<double> sizes = {400.0,  667.0,  700.0, 1000.0,
+                                              1440.0, 2000.0, 100.0, 4000.0};
+#endif
+    return sizes;
+}
+
 const ClickFamily clickFamilies[6] = {
     {"UniformClicks", 4, uniformFamily},
     {"RowColumnAndDiagonal", 20, lineFamily},

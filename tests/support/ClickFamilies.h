@@ -33,4 +33,15 @@ struct ClickFamily {
 
 extern const ClickFamily clickFamilies[6];
 
+// The same clicks in a square window of viewSize pixels: each position scaled from the
+// 400-pixel window to the nearest pixel, so the shapes stay and the lattice is the larger
+// window's, finer where the window is larger.
+std::vector<Pixel> scaledTo(const std::vector<Pixel>& pixels, double viewSize);
+
+// The window sizes every family is played at: the default, the sizes around which a third of a
+// pixel squared falls below the flat-triangle tolerance (667 pixels on), a maximised window on
+// common screens, and the ends of what a user can reach. Under the sanitizers: the default and
+// two large windows.
+const std::vector<double>& familyViewSizes();
+
 }  // namespace ClickFamilies

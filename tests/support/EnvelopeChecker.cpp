@@ -1,22 +1,22 @@
 #include "tests/support/EnvelopeChecker.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "geometry/Numeric.h"
+#include "geometry/UpperEnvelope.h"
 #include "geometry/Vertex.h"
 
 namespace {
 
 // Slack of the geometric comparisons, relative to the size of the numbers compared.
 constexpr double relativeTolerance = 1e-7;
-
-// Two envelope corners this close, relative to their coordinates, stand for one dual point
-// (computed from two faces, thin ones among them).
-constexpr double coincidenceTolerance = 1e-9;
 
 // A hull face is upper when its outer side faces a point this high above the plane.
 constexpr double farAboveHeight = 1e9;
@@ -102,8 +102,9 @@ struct CellEdge {
 
 // Why far point f does not belong to the cell edge e of v, whose lower face's corner is at a;
 // empty when it does.
-std::string farPointFault(const Vertex* v, const CellEdge& e, const double* a, const double* f,
+std::string farPointFault(const Vertex* v, const CellEdge& e, const Vertex* corner, const double* f,
                           const EnvelopeSurface& surface) {
+    const double* a = corner->coords;
     if (!outsideClipBox(f)) return "lies inside the clip box";
     if (!onPlane(tangentPlane(e.w->coords[0], e.w->coords[1], surface), f)) {
         return "is off the tangent plane of the edge's other end";
@@ -121,6 +122,7 @@ std::string farPointFault(const Vertex* v, const CellEdge& e, const double* a, c
     if (!(reach > 0.0)) return "stands at the dual point";
     double tolerance = directionTolerance;
     double b[3] = {0.0, 0.0, 0.0};
+    double beyondTolerance = 0.0;
     bool apart = false;
     if (!e.beyondIsVertical) {
         const double* q0 = e.beyond->vertices[0]->coords;
@@ -131,7 +133,15 @@ std::string farPointFault(const Vertex* v, const CellEdge& e, const double* a, c
         b[2] = plane[0] * b[0] + plane[1] * b[1] + plane[3];
         const double size = 1.0 + std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(a[2]);
         const double gap = std::hypot(a[0] - b[0], a[1] - b[1]);
-        apart = gap > sameDualRelative * size;
+        // Whether A and B are one place is the builder's rule, with the tolerances it gives
+        // both dual points: near that line either choice is sound.
+        const Envelope::Surface s{surface.slope, surface.centerX, surface.centerY, surface.offset};
+        const Envelope::FaceDual beyondDual =
+            Envelope::dualOf(static_cast<const Geometry::HullFace*>(e.beyond), s);
+        beyondTolerance = beyondDual.tolerance;
+        apart = gap > sameDualRelative * size &&
+                !(beyondDual.exists &&
+                  samePlace(a, corner->placeTolerance, beyondDual.at.data(), beyondDual.tolerance));
         if (apart) tolerance += dualRounding * size / gap;
     }
     if (std::fabs(dx * ex + dy * ey) > tolerance * reach * edgeLength) {
@@ -151,6 +161,11 @@ std::string farPointFault(const Vertex* v, const CellEdge& e, const double* a, c
         const double size = 1.0 + std::fabs(extended[0]) + std::fabs(extended[1]) +
                             std::fabs(extended[2]) +
                             farPointFactor * (std::fabs(b[0]) + std::fabs(b[1]) + std::fabs(b[2]));
+        // The builder's A and B are known to their tolerances (in x and y), and the difference
+        // counts 100 times over.
+        const auto vPlane = tangentPlane(v->coords[0], v->coords[1], surface);
+        const double known =
+            (farPointFactor + 1.0) * corner->placeTolerance + farPointFactor * beyondTolerance;
         // Clearly outside: by more than the slack of the comparison.
         const double clear = relativeTolerance * size;
         const bool outside = extended[0] < -clipHalfWidth - clear ||
@@ -159,7 +174,10 @@ std::string farPointFault(const Vertex* v, const CellEdge& e, const double* a, c
                              extended[1] > clipHalfWidth + clear || extended[2] < clipFloor - clear;
         if (outside) {
             for (int k = 0; k < 3; ++k) {
-                if (std::fabs(f[k] - extended[k]) > relativeTolerance * size) {
+                // Heights follow x and y on the tangent plane of v.
+                const double slope =
+                    k < 2 ? 1.0 : 1.0 + std::fabs(vPlane[0]) + std::fabs(vPlane[1]);
+                if (std::fabs(f[k] - extended[k]) > relativeTolerance * size + known * slope) {
                     return "is not A + 100(A - B) though that lies outside the clip box";
                 }
             }
@@ -172,12 +190,17 @@ std::string farPointFault(const Vertex* v, const CellEdge& e, const double* a, c
 
 void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, double cx, double cy,
                                    double& centreX, double& centreY) {
-    const double d = 2.0 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
-    const double a2 = ax * ax + ay * ay;
-    const double b2 = bx * bx + by * by;
-    const double c2 = cx * cx + cy * cy;
-    centreX = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / d;
-    centreY = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / d;
+    // In long double and relative to a, so that a thin triangle far from the origin keeps its
+    // digits: the reference the builder's centres are held to.
+    const long double ux = static_cast<long double>(bx) - ax;
+    const long double uy = static_cast<long double>(by) - ay;
+    const long double wx = static_cast<long double>(cx) - ax;
+    const long double wy = static_cast<long double>(cy) - ay;
+    const long double u2 = ux * ux + uy * uy;
+    const long double w2 = wx * wx + wy * wy;
+    const long double d = 2.0L * (ux * wy - uy * wx);
+    centreX = static_cast<double>(ax + (u2 * wy - w2 * uy) / d);
+    centreY = static_cast<double>(ay + (w2 * ux - u2 * wx) / d);
 }
 
 ::testing::AssertionResult EnvelopeChecker::check(const ConvexHull& hull,
@@ -241,13 +264,20 @@ void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, d
             const double slack =
                 relativeTolerance * (1.0 + std::fabs(centreX) + std::fabs(centreY));
             bool matched = false;
-            for (std::size_t c = 0; c < corners.size() && !matched; ++c) {
-                if (!used[c] && std::fabs(corners[c]->coords[0] - centreX) <= slack &&
-                    std::fabs(corners[c]->coords[1] - centreY) <= slack) {
-                    used[c] = matched = true;
+            // A corner stands within its own tolerance of the dual point it was computed for;
+            // of several (nearly cocircular points give dual points a hair apart) the nearest.
+            double nearest = std::numeric_limits<double>::infinity();
+            for (std::size_t c = 0; c < corners.size(); ++c) {
+                const double allowed = slack + corners[c]->placeTolerance;
+                const double apart = std::max(std::fabs(corners[c]->coords[0] - centreX),
+                                              std::fabs(corners[c]->coords[1] - centreY));
+                if (!used[c] && apart <= allowed && apart < nearest) {
+                    nearest = apart;
                     cornerOfLower[f] = c;
+                    matched = true;
                 }
             }
+            if (matched) used[cornerOfLower[f]] = true;
             if (matched) continue;
             if (line == Collinearity::Maybe) {
                 vertical.insert(f);
@@ -286,11 +316,11 @@ void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, d
                                                  << " far points, expected " << cellEdges.size();
         }
         for (const CellEdge& e : cellEdges) {
-            const double* a = corners[cornerOfLower.at(e.lower)]->coords;
             std::string fault = "has no far point";
             for (std::size_t c = 0; c < corners.size() && !fault.empty(); ++c) {
                 if (used[c]) continue;
-                fault = farPointFault(v, e, a, corners[c]->coords, surface);
+                fault = farPointFault(v, e, corners[cornerOfLower.at(e.lower)], corners[c]->coords,
+                                      surface);
                 if (fault.empty()) used[c] = true;
             }
             if (!fault.empty()) {
@@ -321,12 +351,17 @@ void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, d
             const double lengthW = std::hypot(wx, wy);
             const double size = lengthU * lengthW;
             // Lower faces on one circle (a lattice square, a rectangle) have one dual point, so
-            // the face gets two corners there that rounding may set a few units in the last
-            // place apart; a turn at such a pair has no direction.
-            const double coincidence =
-                coincidenceTolerance * (1.0 + std::fabs(q[0]) + std::fabs(q[1]) + std::fabs(p[0]) +
-                                        std::fabs(p[1]) + std::fabs(r[0]) + std::fabs(r[1]));
-            if (lengthU <= coincidence || lengthW <= coincidence) continue;
+            // the face gets two corners there that rounding sets apart within their
+            // tolerances; a turn at such a pair has no direction.
+            const Vertex* cornerP = corners[i];
+            const Vertex* cornerQ = corners[(i + 1) % n];
+            const Vertex* cornerR = corners[(i + 2) % n];
+            if (samePlace(cornerP->coords, cornerP->placeTolerance, cornerQ->coords,
+                          cornerQ->placeTolerance) ||
+                samePlace(cornerQ->coords, cornerQ->placeTolerance, cornerR->coords,
+                          cornerR->placeTolerance)) {
+                continue;
+            }
             if (turn > relativeTolerance * size) {
                 ::testing::AssertionResult failure = ::testing::AssertionFailure();
                 failure << "envelope face of vertex " << v->id << " turns counterclockwise at "

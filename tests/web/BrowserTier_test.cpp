@@ -1,0 +1,514 @@
+// The browser tier: liftmap's web page in headless Chromium against the desktop program.
+//
+// Each scene is played twice with the same real input: on the desktop liftmap, on an X server
+// of its own, by X events (the end-to-end tier's driver), and on the page, by the page's own
+// pointer and key events (play-page.mjs). The two windows must then show the same pictures,
+// within the budget below. The same clicks place the same points on both, since the web build
+// has the desktop C library's random sequence.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/ChildProcess.h"
+#include "tests/e2e/ExpectedHelpText.h"
+#include "tests/e2e/LiftmapSession.h"
+#include "tests/e2e/WindowImage.h"
+
+namespace {
+
+const char liftmapExecutable[] = LIFTMAP_EXECUTABLE;
+const char webPage[] = LIFTMAP_WEB_PAGE;
+const char nodeExecutable[] = LIFTMAP_NODE;
+const char pagePlayer[] = LIFTMAP_PAGE_PLAYER;
+const char outputRoot[] = LIFTMAP_WEB_TEST_OUTPUT;
+
+// --- The budget ----------------------------------------------------------------------------
+//
+// The page draws with the same geometry, matrices and lighting formula as the desktop, but a
+// different rasteriser (SwiftShader under WebGL against Mesa's llvmpipe) places the edges of
+// lines and polygons by its own sub-pixel rules and rounds blended and interpolated colours in
+// its own way. So:
+//  - a pixel counts as the same when no channel differs by more than channelTolerance, which
+//    covers the rounding of lit, interpolated and blended colours (a level or two of 255);
+//  - at most pixelBudget pixels of a window may differ beyond that: half a percent of its
+//    160,000 pixels. The scenes below differ in at most about 430 (twenty points with every
+//    overlay), single pixels at the ends and edges of lines and polygons; the budget is far
+//    below what a missing or misplaced element costs: a grid line is 400 pixels, the red
+//    markers of three points 48 in the input window, a hull face or the paraboloid's shading
+//    thousands.
+constexpr int channelTolerance = 8;
+constexpr int pixelBudget = 800;
+
+// --- Scenes --------------------------------------------------------------------------------
+
+enum class Target { input, output };
+
+struct Step {
+    enum class Kind { click, key, drag, flick };
+    explicit Step(Kind what) : kind(what) {}
+    Kind kind;
+    Target window = Target::input;
+    std::pair<int, int> from{0, 0};
+    std::pair<int, int> to{0, 0};
+    unsigned button = 1;  // X's numbers: 1 left, 2 middle, 3 right
+    std::string key;      // X's key names without the XK_ prefix: "d", "R", "plus", "Left"
+    int motions = 10;
+    bool release = true;
+};
+
+Step click(int x, int y, unsigned button = 1) {
+    Step step(Step::Kind::click);
+    step.from = {x, y};
+    step.button = button;
+    return step;
+}
+
+Step key(Target window, const std::string& name) {
+    Step step(Step::Kind::key);
+    step.window = window;
+    step.key = name;
+    return step;
+}
+
+Step drag(std::pair<int, int> from, std::pair<int, int> to, unsigned button, bool release) {
+    Step step(Step::Kind::drag);
+    step.window = Target::output;
+    step.from = from;
+    step.to = to;
+    step.button = button;
+    step.release = release;
+    return step;
+}
+
+struct Scene {
+    const char* name;
+    std::vector<Step> steps;
+    // What is compared at the end: both pictures, or the exit ("q"), or the spin (a flick).
+    enum class Check { pictures, exit, spin } check = Check::pictures;
+};
+
+void PrintTo(const Scene& scene, std::ostream* stream) { *stream << scene.name; }
+
+std::vector<Step> clicks(const std::vector<std::pair<int, int>>& pixels) {
+    std::vector<Step> steps;
+    for (auto [x, y] : pixels) steps.push_back(click(x, y));
+    return steps;
+}
+
+std::vector<Step> operator+(std::vector<Step> first, const std::vector<Step>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+std::vector<Step> keys(Target window, const std::vector<std::string>& names) {
+    std::vector<Step> steps;
+    for (const std::string& name : names) steps.push_back(key(window, name));
+    return steps;
+}
+
+// Pixels of the 400 x 400 input window, kept off the grid lines (every 40 pixels).
+const std::vector<std::pair<int, int>> onePoint = {{210, 190}};
+const std::vector<std::pair<int, int>> triangle = {{120, 270}, {290, 250}, {190, 110}};
+const std::vector<std::pair<int, int>> square = {{130, 110}, {290, 110}, {290, 270}, {130, 270}};
+const std::vector<std::pair<int, int>> row = {{50, 215},  {110, 215}, {170, 215},
+                                              {230, 215}, {290, 215}, {350, 215}};
+const std::vector<std::pair<int, int>> twentyPoints = {
+    {200, 190}, {95, 80},   {310, 70},  {345, 230}, {280, 335}, {130, 320}, {60, 205},
+    {170, 120}, {250, 140}, {235, 250}, {150, 240}, {330, 150}, {40, 40},   {215, 35},
+    {370, 360}, {30, 340},  {95, 150},  {365, 300}, {200, 375}, {290, 205}};
+
+// Every overlay of both windows on: the input window adds triangulation and circumcircles to
+// its Voronoi diagram and grid, the output window circumcircles, Voronoi diagram and envelope
+// to its triangulation, hull, paraboloid, projection lines and grid.
+const std::vector<Step> everyOverlay =
+    keys(Target::input, {"d", "c"}) + keys(Target::output, {"c", "v", "e"});
+
+const std::vector<Scene> scenes = {
+    {"empty", {}},
+    // With one point there is no triangle to show; its three huge circles pass through it.
+    {"onePoint", clicks(onePoint) + keys(Target::input, {"c"}) + keys(Target::output, {"c"})},
+    {"triangle",
+     clicks(triangle) + keys(Target::input, {"d", "c"}) + keys(Target::output, {"c", "v"})},
+    {"square", clicks(square) + keys(Target::input, {"d", "c"})},
+    {"row", clicks(row) + keys(Target::input, {"d"})},
+    {"twentyPointsEveryOverlay", clicks(twentyPoints) + everyOverlay},
+    {"envelope", clicks(twentyPoints) + keys(Target::output, {"h", "d", "p", "l", "v", "e"})},
+    {"slopeAndApex",
+     clicks(twentyPoints) + keys(Target::output, {"minus", "minus", "minus", "plus", "Right",
+                                                  "Right", "Down", "Up", "Down", "Left"})},
+    // A left drag turns the view; the picture is taken with the button still held, while the
+    // spin that a release may start cannot run.
+    {"turnDrag", clicks(square) + std::vector<Step>{drag({120, 250}, {200, 200}, 1, false)}},
+    // A right drag zooms; it never spins.
+    {"zoomDrag", clicks(triangle) + std::vector<Step>{drag({200, 260}, {200, 200}, 3, true)}},
+    {"resetInInput", clicks(triangle) + keys(Target::input, {"R"})},
+    {"resetInOutput", clicks(square) + keys(Target::output, {"R"}) + clicks(onePoint)},
+    {"flick", clicks(triangle) + std::vector<Step>{Step(Step::Kind::flick)}, Scene::Check::spin},
+    {"quitFromInput", clicks(onePoint) + keys(Target::input, {"q"}), Scene::Check::exit},
+    {"quitFromOutput", keys(Target::output, {"q"}), Scene::Check::exit},
+};
+
+// --- The scene as the page player reads it -------------------------------------------------
+
+std::string pageKeyName(const std::string& name) {
+    if (name == "plus") return "+";
+    if (name == "minus") return "-";
+    return name;  // letters, and Left/Right/Up/Down, which the player maps to its own names
+}
+
+std::string sceneJson(const Scene& scene) {
+    std::ostringstream json;
+    json << "{\"steps\": [";
+    const char* separator = "";
+    for (const Step& step : scene.steps) {
+        json << separator;
+        separator = ", ";
+        const char* window = step.window == Target::input ? "input" : "output";
+        switch (step.kind) {
+            case Step::Kind::click:
+                json << "{\"click\": [" << step.from.first << ", " << step.from.second
+                     << "], \"button\": " << step.button << "}";
+                break;
+            case Step::Kind::key:
+                json << "{\"key\": \"" << pageKeyName(step.key) << "\", \"window\": \"" << window
+                     << "\"}";
+                break;
+            case Step::Kind::drag:
+                json << "{\"drag\": [[" << step.from.first << ", " << step.from.second << "], ["
+                     << step.to.first << ", " << step.to.second << "]], \"button\": " << step.button
+                     << ", \"motions\": " << step.motions
+                     << ", \"release\": " << (step.release ? "true" : "false") << "}";
+                break;
+            case Step::Kind::flick:
+                json << "{\"flick\": true}";
+                break;
+        }
+    }
+    json << "]}";
+    return json.str();
+}
+
+// --- Files ---------------------------------------------------------------------------------
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::map<std::string, long> readNumbers(const std::filesystem::path& path) {
+    std::map<std::string, long> numbers;
+    std::ifstream file(path);
+    std::string name;
+    long value = 0;
+    while (file >> name >> value) numbers[name] = value;
+    return numbers;
+}
+
+// An 8-bit RGB or RGBA PNG (as Chromium's screenshots are), alpha dropped.
+WindowImage readPng(const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) throw std::runtime_error("cannot open " + path);
+    png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = reader ? png_create_info_struct(reader) : nullptr;
+    if (!reader || !info) {
+        png_destroy_read_struct(&reader, &info, nullptr);
+        throw std::runtime_error("libpng could not start reading " + path);
+    }
+    // libpng reports errors by longjmp; nothing with a destructor is created after this point
+    // until the rows are read.
+    if (setjmp(png_jmpbuf(reader))) {
+        png_destroy_read_struct(&reader, &info, nullptr);
+        throw std::runtime_error("libpng failed while reading " + path);
+    }
+    png_init_io(reader, file.get());
+    png_read_info(reader, info);
+    png_set_expand(reader);
+    png_set_strip_16(reader);
+    png_set_strip_alpha(reader);
+    png_set_gray_to_rgb(reader);
+    png_read_update_info(reader, info);
+    const int width = static_cast<int>(png_get_image_width(reader, info));
+    const int height = static_cast<int>(png_get_image_height(reader, info));
+    std::vector<png_byte> bytes(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<size_t>(y)] = &bytes[static_cast<size_t>(y) * width * 3];
+    png_read_image(reader, rows.data());
+    png_destroy_read_struct(&reader, &info, nullptr);
+    WindowImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const png_byte* p = &bytes[(static_cast<size_t>(y) * width + x) * 3];
+            image.set(x, y, Rgb{p[0], p[1], p[2]});
+        }
+    return image;
+}
+
+// --- Comparison ----------------------------------------------------------------------------
+
+bool samePixel(Rgb a, Rgb b) {
+    return std::abs(a.red - b.red) <= channelTolerance &&
+           std::abs(a.green - b.green) <= channelTolerance &&
+           std::abs(a.blue - b.blue) <= channelTolerance;
+}
+
+// Pixels that differ beyond the tolerance, and a picture of them: white where they differ,
+// the desktop's picture dimmed elsewhere.
+int differences(const WindowImage& desktop, const WindowImage& page, WindowImage* marked) {
+    *marked = WindowImage(desktop.width(), desktop.height());
+    int count = 0;
+    for (int y = 0; y < desktop.height(); ++y)
+        for (int x = 0; x < desktop.width(); ++x) {
+            const Rgb a = desktop.at(x, y);
+            const bool same = samePixel(a, page.at(x, y));
+            count += same ? 0 : 1;
+            marked->set(x, y,
+                        same ? Rgb{static_cast<std::uint8_t>(a.red / 4),
+                                   static_cast<std::uint8_t>(a.green / 4),
+                                   static_cast<std::uint8_t>(a.blue / 4)}
+                             : Rgb{255, 255, 255});
+        }
+    return count;
+}
+
+// --- Playing -------------------------------------------------------------------------------
+
+::Window windowOf(LiftmapSession& session, Target target) {
+    return target == Target::input ? session.inputWindow() : session.outputWindow();
+}
+
+KeySym keysymOf(const std::string& name) {
+    const KeySym keysym = XStringToKeysym(name.c_str());
+    if (keysym == NoSymbol) throw std::runtime_error("no key named " + name);
+    return keysym;
+}
+
+// A flick: a left drag whose motions are each drawn before the next, so that its speed
+// samples lie some milliseconds apart, then the release. Motions of 90 pixels flick up to
+// 450 ms a frame (a flick needs a mean of 100 x 90 / dt >= 20).
+void flickDesktop(LiftmapSession& session) {
+    XDriver& x = session.x();
+    ::Window output = session.outputWindow();
+    x.movePointerTo(output, 20, 200);
+    x.pressButton(1);
+    for (int column = 110; column <= 380; column += 90) {
+        WindowImage before = session.captureOutput();
+        x.movePointerTo(output, column, 200);
+        x.sync();
+        ASSERT_TRUE(session.waitForChange(output, before))
+            << "a motion of the flick turned nothing";
+    }
+    x.releaseButton(1);
+    x.sync();
+}
+
+// The windows whose pictures a step changes: a click and "R" redraw both with something new,
+// other keys their own window, each motion of a drag the output window.
+std::vector<Target> changedBy(const Step& step) {
+    if (step.kind == Step::Kind::click || step.key == "R") return {Target::input, Target::output};
+    return {step.window};
+}
+
+// Sends one piece of input and waits until every window it changes shows the change, so that
+// the next piece finds a still picture.
+template <typename Send>
+void sendAndWait(LiftmapSession& session, const std::vector<Target>& changed, Send send,
+                 const std::string& what) {
+    std::vector<WindowImage> before;
+    for (Target target : changed)
+        before.push_back(target == Target::input ? session.captureInput()
+                                                 : session.captureOutput());
+    send();
+    session.x().sync();
+    for (size_t i = 0; i < changed.size(); ++i) {
+        ASSERT_TRUE(session.waitForChange(windowOf(session, changed[i]), before[i]))
+            << what << " changed nothing in the "
+            << (changed[i] == Target::input ? "input" : "output") << " window";
+    }
+}
+
+// Plays the steps on the desktop, each waited for, then settles the windows. A held drag is
+// settled in the output window only, at the drag's end, the centre where settling keeps the
+// pointer.
+void playDesktop(LiftmapSession& session, const Scene& scene) {
+    XDriver& x = session.x();
+    bool held = false;
+    for (const Step& step : scene.steps) {
+        switch (step.kind) {
+            case Step::Kind::click:
+                sendAndWait(
+                    session, changedBy(step),
+                    [&] {
+                        x.click(session.inputWindow(), step.from.first, step.from.second,
+                                step.button);
+                    },
+                    "a click");
+                break;
+            case Step::Kind::key:
+                // "q" ends the program: there is nothing to wait for.
+                if (step.key == "q") {
+                    x.typeKey(windowOf(session, step.window), keysymOf(step.key));
+                    break;
+                }
+                sendAndWait(
+                    session, changedBy(step),
+                    [&] { x.typeKey(windowOf(session, step.window), keysymOf(step.key)); },
+                    "the key " + step.key);
+                break;
+            case Step::Kind::drag: {
+                ::Window output = session.outputWindow();
+                x.movePointerTo(output, step.from.first, step.from.second);
+                x.pressButton(step.button);
+                for (int i = 1; i <= step.motions; ++i) {
+                    sendAndWait(
+                        session, {Target::output},
+                        [&] {
+                            x.movePointerTo(output,
+                                            step.from.first + (step.to.first - step.from.first) *
+                                                                  i / step.motions,
+                                            step.from.second + (step.to.second - step.from.second) *
+                                                                   i / step.motions);
+                        },
+                        "a motion of the drag");
+                }
+                if (step.release) x.releaseButton(step.button);
+                held = !step.release;
+                x.sync();
+                break;
+            }
+            case Step::Kind::flick:
+                flickDesktop(session);
+                break;
+        }
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    if (scene.check != Scene::Check::pictures) return;
+    ASSERT_TRUE(session.program().running()) << "the desktop program ended during the scene";
+    if (!held) {
+        ASSERT_TRUE(session.settle(session.inputWindow())) << "the input window did not settle";
+    }
+    ASSERT_TRUE(session.settle(session.outputWindow())) << "the output window did not settle";
+}
+
+struct PageRun {
+    std::filesystem::path folder;
+    std::map<std::string, long> numbers;
+    std::string console;
+    std::string status;
+};
+
+PageRun playPage(const Scene& scene) {
+    PageRun run;
+    run.folder = std::filesystem::path(outputRoot) / scene.name;
+    std::filesystem::remove_all(run.folder);
+    std::filesystem::create_directories(run.folder);
+    const std::filesystem::path scenePath = run.folder / "scene.json";
+    std::ofstream(scenePath) << sceneJson(scene);
+
+    ChildProcess::Options options;
+    options.arguments = {pagePlayer, webPage, scenePath.string(), run.folder.string()};
+    ChildProcess player(nodeExecutable, options);
+    // Chromium's start and the scene's steps; the player's own waits end on the page's signals.
+    constexpr std::chrono::minutes playerPatience{3};
+    const auto status = player.waitForExit(playerPatience);
+    if (!status) throw std::runtime_error("the page player did not finish");
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+        throw std::runtime_error("the page player " + describeWaitStatus(*status));
+    run.numbers = readNumbers(run.folder / "result.txt");
+    run.console = readText(run.folder / "console.txt");
+    run.status = readText(run.folder / "status.txt");
+    return run;
+}
+
+void comparePictures(const char* window, const WindowImage& desktop, const WindowImage& page,
+                     const std::filesystem::path& folder) {
+    SCOPED_TRACE(std::string(window) + " window");
+    ASSERT_EQ(page.width(), desktop.width());
+    ASSERT_EQ(page.height(), desktop.height());
+    WindowImage marked;
+    const int differing = differences(desktop, page, &marked);
+    std::printf("%s window: %d of %d pixels differ by more than %d in a channel\n", window,
+                differing, desktop.width() * desktop.height(), channelTolerance);
+    desktop.savePng((folder / (std::string(window) + "-desktop.png")).string());
+    marked.savePng((folder / (std::string(window) + "-differences.png")).string());
+    EXPECT_LE(differing, pixelBudget) << "pictures in " << folder;
+}
+
+class BrowserTier : public ::testing::TestWithParam<Scene> {};
+
+TEST_P(BrowserTier, PageShowsWhatTheDesktopShows) {
+    const Scene& scene = GetParam();
+    const PageRun page = playPage(scene);
+    EXPECT_EQ(page.numbers.at("failed"), 0) << "the page reported an error";
+    EXPECT_EQ(page.console, expectedHelpText + "\n") << "the page's console";
+
+    LiftmapSession session(liftmapExecutable);
+    playDesktop(session, scene);
+    if (HasFatalFailure()) return;
+
+    switch (scene.check) {
+        case Scene::Check::pictures:
+            EXPECT_EQ(page.numbers.at("exitStatus"), -1) << "the program ended on the page";
+            comparePictures("input", session.captureInput(),
+                            readPng((page.folder / "input.png").string()), page.folder);
+            comparePictures("output", session.captureOutput(),
+                            readPng((page.folder / "output.png").string()), page.folder);
+            break;
+        case Scene::Check::exit: {
+            const auto status = session.program().waitForExit(LiftmapSession::patience);
+            ASSERT_TRUE(status.has_value()) << "the desktop program still runs after q";
+            ASSERT_TRUE(WIFEXITED(*status)) << describeWaitStatus(*status);
+            EXPECT_EQ(page.numbers.at("exitStatus"), WEXITSTATUS(*status));
+            EXPECT_NE(page.status.find("has ended"), std::string::npos)
+                << "the page says: " << page.status;
+            break;
+        }
+        case Scene::Check::spin: {
+            // On the desktop: the view goes on turning by itself, and a left click stops it.
+            ::Window output = session.outputWindow();
+            for (int tick = 0; tick < 3; ++tick) {
+                ASSERT_TRUE(session.waitForChange(output, session.captureOutput()))
+                    << "the desktop's view does not spin after the flick";
+            }
+            // The grid goes off and on again after the click: events are handled in order,
+            // so once the grid is back the click was handled, and the picture stands still.
+            const Rgb white{255, 255, 255};
+            const int gridShown = session.captureOutput().count(white);
+            session.x().click(output, 200, 200);
+            session.x().typeKey(output, XK_g);
+            ASSERT_TRUE(
+                waitUntil([&] { return session.captureOutput().count(white) < gridShown / 2; },
+                          LiftmapSession::patience));
+            session.x().typeKey(output, XK_g);
+            ASSERT_TRUE(
+                waitUntil([&] { return session.captureOutput().count(white) > gridShown / 2; },
+                          LiftmapSession::patience));
+            EXPECT_TRUE(session.settle(output)) << "the desktop's spin did not stop";
+            // On the page: frames came without input, and none after the stopping click.
+            EXPECT_GE(page.numbers.at("spinFrames"), 5);
+            EXPECT_EQ(page.numbers.at("framesAfterStop"), 0);
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, BrowserTier, ::testing::ValuesIn(scenes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

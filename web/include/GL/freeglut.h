@@ -1,0 +1,4 @@
+// freeglut's header name for the same subset (web/include/GL/glut.h).
+#pragma once
+
+#include <GL/glut.h>
