@@ -200,7 +200,7 @@ bool DelaunayTriangulation::repointAroundNewVertex(Vertex* v) {
 // Into a triangulation that is exactly Delaunay the edges at v come out Delaunay by themselves,
 // but the one kept here is Delaunay only edge by edge within the tolerance: along a row or
 // column of clicks its thin triangles may hold a point well inside their circles, and a flip at
-// v can then make an edge at v whose far corner lies inside (seen: 2.9e-5). Each such edge,
+// v can then make an edge at v whose far corner lies inside. Each such edge,
 // v-w between (v, w, a) and (v, w, b), is legalized from a, until none is left; every flip
 // lowers the lifted surface by more than the tolerance, so this ends. v's triangles are visited
 // in ascending id, so the order of the flips does not depend on where the faces were allocated.
@@ -258,9 +258,8 @@ void DelaunayTriangulation::legalize(Vertex* v, DelaunayFace* face) {
     // would also contain the far corner of a neighbour near its line.
     splitByIdentity(face, neighbour, shared, farCorner);
     if (farCorner == nullptr) return;
-    // A record can outlive its face: when a re-pointing found no far corner geometrically, the
-    // corner kept the face that had left (see retire). Such a face is no longer a triangle of
-    // its corners, and the flip would read records they no longer have; the edge stays.
+    // A record can outlive its face (see retire): such a face is no longer a triangle of its
+    // corners, and the flip would read records they no longer have; the edge stays.
     if (!isFaceOf(neighbour, farCorner) || !isFaceOf(neighbour, shared[0]) ||
         !isFaceOf(neighbour, shared[1])) {
         return;

@@ -33,8 +33,8 @@ class DelaunayTriangulation {
     // What lies beyond each edge of the super-triangle; owned, never in faceMap.
     Geometry::DelaunayFace* outerFace = nullptr;
     // Faces that left faceMap while a neighbour's oppositeFaces entry could not be moved off
-    // them (its far corner was not found geometrically, which needs a degenerate neighbour).
-    // Kept alive so that entry never dangles; released with the triangulation.
+    // them (the neighbour shares no edge with the face that replaces them: records out of
+    // step). Kept alive so that entry never dangles; released with the triangulation.
     std::vector<Geometry::DelaunayFace*> retiredFaces;
     // The corners, in their stored order, of the triangle the last successful insert split
     // (all null before the first). The scene hands them to the hull, whose lower face over

@@ -22,13 +22,10 @@ namespace {
 // envelope corners are ordered clockwise as seen from here.
 constexpr double farAbove[3] = {0.0, 0.0, 1e9};
 
-// Tangent planes over collinear plane points (a vertical hull face: clicks in one pixel row,
-// column or diagonal with equal jitter) share a line direction and meet in no single point, so
-// the fourth component of their generalized cross product is 0 in exact arithmetic. Computed,
-// it is minus the sum of the products t0_i t1_j with their signs, and its rounding can leave a
-// few units in the last place of those products; dividing by that remainder would put the
-// corner some 1e16 units away in a direction set by rounding. A remainder this small counts
-// as 0: such a face has no dual point, exactly as when the value comes out 0.
+// Tangent planes over collinear plane points share a line direction and meet in no single point,
+// so the fourth component of their generalized cross product, the weight of their meeting point,
+// is 0 in exact arithmetic; its rounding can leave a few units in the last place of the products
+// it sums. A remainder this small counts as 0: the face has no dual point.
 constexpr double dualRoundingUnits = 16.0;
 
 bool hasDualPoint(double weight, const Plane& a, const Plane& b, const Plane& c) {
@@ -131,12 +128,9 @@ const Vertex* sharedCorner(const Vertex* v, const HullFace* lower, const HullFac
 
 // While the hull is flat its lifted points lie in one plane, so all their tangent planes meet
 // in one point: every stand-in face has the same dual point, and which of them count as upper
-// is settled by rounding alone. The dual points of an upper stand-in and of its lower neighbour
-// then differ by rounding only, which grows with the apex's distance from the points (relative
-// to their size, some 1e-11 with the apex 400 units out), and their difference would send a
-// far point off in a direction of rounding, away from both tangent planes. An upper stand-in is
-// therefore passed over as a face without a dual point: each cell edge beside it leaves
-// perpendicular to the chord from v to its neighbour, as the cell edges of points on one circle do.
+// is settled by rounding alone. An upper stand-in is therefore passed over as a face without a
+// dual point: each cell edge beside it leaves perpendicular to the chord from v to its
+// neighbour, as the cell edges of points on one circle do.
 void passOverFlatUpperFaces(std::vector<std::pair<std::uint32_t, FaceDual>>& dualTable) {
     for (auto& entry : dualTable) {
         if (entry.second.upper) entry.second.exists = false;

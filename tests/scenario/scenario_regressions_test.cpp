@@ -222,3 +222,17 @@ TEST(ScenarioRegression, CollinearColumnInAMaximisedWindowGivesNoCornerFarAway) 
 }
 
 }  // namespace
+
+namespace {
+
+// The program's own first five clicks (the standard generator unseeded, as seed 1) in one
+// column of a 1000-pixel window: the last one folded the triangulation, and the Voronoi diagram
+// drew an edge through the fourth point and lost two bisectors.
+TEST(ScenarioRegression, FiveClicksInAColumnOfA1000PixelWindowKeepTheDiagramsSound) {
+    ScenarioDriver driver(1u, {1000.0, 0.0, 0.0});
+    for (int row : {333, 359, 385, 411, 437})
+        ASSERT_TRUE(driver.play(ScenarioStep::click(530, row)));
+    EXPECT_EQ(driver.clicksAccepted(), 5u);
+}
+
+}  // namespace
