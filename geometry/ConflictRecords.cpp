@@ -1,6 +1,6 @@
 #include "geometry/ConflictRecords.h"
 
-#include "geometry/ConvexHull.h"
+#include "geometry/HullVisibility.h"
 
 using Geometry::HullFace;
 
@@ -15,7 +15,7 @@ void ConflictRecords::start(const std::vector<Vertex*>& points, std::size_t firs
     nextInBucket.assign(points.size(), none);
     for (std::size_t i = first; i < points.size(); ++i) {
         for (const auto& entry : faceMap) {
-            if (ConvexHull::sees(entry.second, points[i])) {
+            if (HullVisibility::sees(entry.second, points[i])) {
                 assign(i, entry.second);
                 break;
             }
@@ -66,17 +66,17 @@ void ConflictRecords::handOn(std::size_t inserted, const std::vector<std::uint32
                 const Vertex* q = (*batch)[point];
                 HullFace* next = nullptr;
                 for (HullFace* f : fan) {
-                    if (ConvexHull::sees(f, q)) {
+                    if (HullVisibility::sees(f, q)) {
                         next = f;
                         break;
                     }
                 }
                 for (std::size_t i = 0; !next && i < beyond.size(); ++i) {
-                    if (beyond[i] && ConvexHull::sees(beyond[i], q)) next = beyond[i];
+                    if (beyond[i] && HullVisibility::sees(beyond[i], q)) next = beyond[i];
                 }
                 // Rounding beat the argument: every face is tried.
                 for (auto at = faceMap.begin(); !next && at != faceMap.end(); ++at) {
-                    if (ConvexHull::sees(at->second, q)) next = at->second;
+                    if (HullVisibility::sees(at->second, q)) next = at->second;
                 }
                 if (next) {
                     assign(point, next);

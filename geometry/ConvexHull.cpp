@@ -1,70 +1,17 @@
 #include "geometry/ConvexHull.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
-#include <limits>
-#include <map>
-#include <set>
-#include <utility>
 #include <vector>
 
 #include "geometry/Face.h"
+#include "geometry/FlatStart.h"
 #include "geometry/HullNeighbors.h"
-#include "geometry/Numeric.h"
+#include "geometry/RegionClosing.h"
 
 using Geometry::HullFace;
 
 namespace {
-
-// (p - k0) . normal for a face with first corner k0: positive when p lies outside the face's
-// plane, on the side its normal points to.
-double heightOver(const HullFace* f, const Vertex* p) {
-    return heightAbove(f->vertices[0]->coords, f->normal, p->coords);
-}
-
-// A point that lies in a face's plane (four cocircular clicks, or three clicks in a row and a
-// fourth on their line, lift to four coplanar points) gets a height of rounding noise, of
-// either sign. Heights within this many units of the rounding bound below count as 0.
-constexpr double roundingUnits = 64.0;
-
-// How far rounding can move heightAbove(f, p) from the exact value for the stored
-// coordinates, in units of the machine epsilon:
-// - the normal comes from 3 x 3 minors of the absolute corner rows (x, y, z, 1); its x
-//   component is a sum of products y z, its y component of products x z, its z component of
-//   products x y, so each is off by a few epsilon times the product of the two coordinate
-//   sizes involved, and that error is multiplied by the matching component of p - k0;
-// - the differences p - k0 and the dot product add a few epsilon of each |p_i| |n_i|.
-// The bound is taken per axis on purpose: with the apex far away the lifted heights run into
-// the thousands while x and y stay near 1, and a bound built on the largest coordinate cubed
-// would swallow real heights (a point clearly inside a triangle's circle would count as lying
-// on the face, and the hull would stop being convex).
-double heightRoundingBound(const HullFace* f, const Vertex* p) {
-    double size[3] = {0.0, 0.0, 0.0};  // largest |x|, |y|, |z| over the face's corners
-    for (int c = 0; c < 3; ++c) {
-        const Vertex* k = f->vertices[c];
-        size[0] = std::max(size[0], std::fabs(k->x()));
-        size[1] = std::max(size[1], std::fabs(k->y()));
-        size[2] = std::max(size[2], std::fabs(k->z()));
-    }
-    const Vertex* k0 = f->vertices[0];
-    const double along[3] = {p->x() - k0->x(), p->y() - k0->y(), p->z() - k0->z()};
-    const double reach[3] = {std::fabs(p->x()) + std::fabs(k0->x()),
-                             std::fabs(p->y()) + std::fabs(k0->y()),
-                             std::fabs(p->z()) + std::fabs(k0->z())};
-    double bound = 0.0;
-    for (int axis = 0; axis < 3; ++axis) {
-        const double minorSize = size[(axis + 1) % 3] * size[(axis + 2) % 3];
-        bound += std::fabs(along[axis]) * minorSize + reach[axis] * std::fabs(f->normal[axis]);
-    }
-    return std::numeric_limits<double>::epsilon() * bound;
-}
-
-// The visible-region search passes through faces whose height lies above this many units of
-// the rounding bound below zero: the rounding of the height itself, and the fold of up to the
-// visibility margin that an earlier point within the margin of a face leaves, are both far
-// smaller.
-constexpr double passingUnits = 16.0 * roundingUnits;
 
 void attach(HullFace* f) {
     for (int i = 0; i < f->vertexCount; ++i) f->vertices[i]->incidentFaces.insert(f);
@@ -72,129 +19,6 @@ void attach(HullFace* f) {
 
 void detach(HullFace* f) {
     for (int i = 0; i < f->vertexCount; ++i) f->vertices[i]->incidentFaces.erase(f);
-}
-
-// True when a hull face built on three of a, b, c, d would get no definite orientation: the
-// tetrahedron is flat within the tolerance as seen from its own centroid, where the face
-// ordering looks from. Four cocircular plane points lift to such a tetrahedron.
-bool isFlatTetrahedron(const Vertex* a, const Vertex* b, const Vertex* c, const Vertex* d) {
-    const double centre[3] = {(a->x() + b->x() + c->x() + d->x()) / 4.0,
-                              (a->y() + b->y() + c->y() + d->y()) / 4.0,
-                              (a->z() + b->z() + c->z() + d->z()) / 4.0};
-    return Geometry::orientation(a, b, c, centre) == 0;
-}
-
-// The horizon of the visible faces as directed edges a -> b, each running as in its visible
-// face: counterclockwise seen from outside, so the cycle they form runs counterclockwise seen
-// from the new point. An edge is on the horizon when the face across it is not visible.
-// The edges come back sorted by a (vertex address), one per a: where a starts two edges the
-// later one in visible-face order stands, as an assignment edges[a] = b would leave it.
-using HorizonEdge = VisibleRegion::HorizonEdge;
-using HorizonEdges = std::vector<HorizonEdge>;
-
-// `found` in order of discovery into `edges`; `order` is scratch.
-void sortHorizon(const HorizonEdges& found, std::vector<std::size_t>& order, HorizonEdges& edges) {
-    order.resize(found.size());
-    for (std::size_t i = 0; i < found.size(); ++i) order[i] = i;
-    // By start, equal starts in order of discovery; the last of each run is kept.
-    std::sort(order.begin(), order.end(), [&found](std::size_t left, std::size_t right) {
-        if (found[left].from != found[right].from)
-            return std::less<Vertex*>()(found[left].from, found[right].from);
-        return left < right;
-    });
-    edges.clear();
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i + 1 < order.size() && found[order[i + 1]].from == found[order[i]].from) continue;
-        edges.push_back(found[order[i]]);
-    }
-}
-
-// The horizon edge that starts at a, or null when none does.
-const HorizonEdge* edgeFrom(const HorizonEdges& edges, const Vertex* a) {
-    const auto at = std::lower_bound(edges.begin(), edges.end(), a,
-                                     [](const HorizonEdge& edge, const Vertex* start) {
-                                         return std::less<const Vertex*>()(edge.from, start);
-                                     });
-    return at != edges.end() && at->from == a ? &*at : nullptr;
-}
-
-// True when the n vertices of h, taken cyclically, run along exactly the horizon edges.
-bool followsEdges(const Vertex* const* h, int n, const HorizonEdges& edges) {
-    if (static_cast<std::size_t>(n) != edges.size()) return false;
-    for (int i = 1; i <= n; ++i) {
-        const HorizonEdge* edge = edgeFrom(edges, h[i - 1]);
-        if (!edge || edge->to != h[i % n]) return false;
-    }
-    return true;
-}
-
-// The horizon cycle read off its edges, from the edge of the smallest vertex address. A
-// horizon that is not one simple cycle is read as far as it goes.
-void walk(const HorizonEdges& edges, std::vector<Vertex*>& h) {
-    h.clear();
-    if (edges.empty()) return;
-    Vertex* at = edges.front().from;
-    do {
-        h.push_back(at);
-        const HorizonEdge* edge = edgeFrom(edges, at);
-        at = edge ? edge->to : nullptr;
-    } while (at && at != h[0] && h.size() < edges.size());
-}
-
-bool hasCorner(const Geometry::Face* f, const Vertex* v) {
-    return std::find(f->vertices, f->vertices + f->vertexCount, v) != f->vertices + f->vertexCount;
-}
-
-// The horizon edges found from the incident sets instead of the links, for a hull that is not a
-// closed surface over all its vertices (a vertex that saw no face, or a surface broken by
-// rounding), where an edge may lie in other than two faces: each face at b that has a as a
-// corner too, is not f and is not visible, gives an edge. `region` tells the visible faces.
-void horizonByIncidentSets(const std::vector<HullFace*>& visible, const VisibleRegion& region,
-                           HorizonEdges& found) {
-    found.clear();
-    for (HullFace* f : visible) {
-        for (int c = 0; c < 3; ++c) {
-            Vertex* a = f->vertices[c];
-            Vertex* b = f->vertices[(c + 1) % 3];
-            for (Geometry::Face* across : b->incidentFaces) {
-                auto* face = static_cast<HullFace*>(across);
-                if (face == f || !hasCorner(face, a) || region.inRegion(face)) continue;
-                found.push_back({a, b, face});
-            }
-        }
-    }
-}
-
-// The corners of `faces`, in ascending address and each once, into `corners`.
-void collectCorners(const std::vector<HullFace*>& faces, std::vector<Vertex*>& corners) {
-    corners.clear();
-    for (const HullFace* f : faces)
-        corners.insert(corners.end(), f->vertices, f->vertices + f->vertexCount);
-    std::sort(corners.begin(), corners.end(), std::less<Vertex*>());
-    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-}
-
-// True when the horizon edges, `found` in order of discovery and `edges` as sortHorizon leaves
-// them, form one simple cycle: no vertex starts two edges, and the walk from any edge runs
-// through all of them back to its start. Only then does the fan over them close the surface.
-bool isOneCycle(const HorizonEdges& found, const HorizonEdges& edges) {
-    if (edges.size() < 3 || found.size() != edges.size()) return false;
-    const Vertex* start = edges.front().from;
-    const Vertex* at = start;
-    for (std::size_t step = 1; step <= edges.size(); ++step) {
-        const HorizonEdge* edge = edgeFrom(edges, at);
-        if (!edge) return false;
-        at = edge->to;
-        if (at == start) return step == edges.size();
-    }
-    return false;
-}
-
-// True when the faces f and g have two corners in common.
-bool sharesEdge(const HullFace* f, const HullFace* g) {
-    int common = 0;
-    for (int c = 0; c < 3; ++c) common += hasCorner(g, f->vertices[c]) ? 1 : 0;
-    return common >= 2;
 }
 
 // A fan face must run a -> b -> p: it replaces a visible face along the horizon edge a -> b.
@@ -211,62 +35,17 @@ void keepOrientation(HullFace* f, Vertex* a, Vertex* b, Vertex* p) {
     k[2] = p;
     f->computeNormal();
 }
+
 }  // namespace
 
 ConvexHull::SearchAudit* ConvexHull::audit = nullptr;
 
 ConvexHull::~ConvexHull() { clear(); }
 
-bool ConvexHull::sees(const HullFace* f, const Vertex* p) {
-    const double height = heightOver(f, p);
-    return height > 0.0 && height > roundingUnits * heightRoundingBound(f, p);
-}
-
-ConvexHull::Side ConvexHull::sideOf(const HullFace* f, const Vertex* p) {
-    const double height = heightOver(f, p);
-    const double bound = heightRoundingBound(f, p);
-    // The first test is sees' own.
-    if (height > 0.0 && height > roundingUnits * bound) return Side::outside;
-    if (height > -passingUnits * bound) return Side::nearPlane;
-    return Side::behind;
-}
-
 double* ConvexHull::centroid() const {
     double* mean = new double[3];
-    centroidInto(mean);
+    sums.centroidInto(vertexMap, mean);
     return mean;
-}
-
-void ConvexHull::centroidInto(double* sum) const {
-    for (int axis = 0; axis < 3; ++axis) sum[axis] = 0.0;
-    if (sumsMatchVertices()) {
-        for (int axis = 0; axis < 3; ++axis) sum[axis] = vertexSums[axis];
-    } else {
-        for (const auto& entry : vertexMap) {
-            sum[0] += entry.second->x();
-            sum[1] += entry.second->y();
-            sum[2] += entry.second->z();
-        }
-    }
-    const double count = static_cast<double>(vertexMap.size());
-    for (int axis = 0; axis < 3; ++axis) sum[axis] /= count;
-}
-
-bool ConvexHull::sumsMatchVertices() const {
-    if (!sumsKept || summedCount != vertexMap.size()) return false;
-    return vertexMap.empty() || vertexMap.rbegin()->first == newestSummedId;
-}
-
-void ConvexHull::resumVertices() {
-    for (double& sum : vertexSums) sum = 0.0;
-    for (const auto& entry : vertexMap) {
-        vertexSums[0] += entry.second->x();
-        vertexSums[1] += entry.second->y();
-        vertexSums[2] += entry.second->z();
-    }
-    summedCount = vertexMap.size();
-    newestSummedId = vertexMap.empty() ? 0 : vertexMap.rbegin()->first;
-    sumsKept = true;
 }
 
 void ConvexHull::clear() {
@@ -278,50 +57,9 @@ void ConvexHull::clear() {
     vertexMap.clear();
     region.forgetTwins();
     conflicts.stop();
-    resumVertices();
+    sums.resum(vertexMap);
     valid = false;
     flat = false;
-}
-
-void ConvexHull::releaseFaces() {
-    for (auto& entry : faceMap) {
-        detach(entry.second);
-        delete entry.second;
-    }
-    faceMap.clear();
-    facesMade = 0;
-}
-
-void ConvexHull::addFace(HullFace* f) {
-    attach(f);
-    // Ids only grow, so the new entry goes last and the hint saves the search.
-    faceMap.insert_or_assign(faceMap.end(), f->id, f);
-    ++facesMade;
-}
-
-void ConvexHull::scanVisible(const Vertex* p, std::vector<HullFace*>& visible) const {
-    visible.clear();
-    for (const auto& entry : faceMap) {
-        if (sees(entry.second, p)) visible.push_back(entry.second);
-    }
-}
-
-void ConvexHull::visibleFaces(const Vertex* p, HullFace* seed, std::vector<HullFace*>& visible) {
-    // faceMap is public: a face entered or removed other than by the hull has no links, or
-    // leaves links dangling, and only the scan can be trusted with it.
-    const bool ownFacesOnly = faceMap.size() == facesMade;
-    if (seed && !flat && ownFacesOnly && region.search(seed, p, visible)) {
-        if (audit) {
-            ++audit->searched;
-            std::vector<HullFace*> scanned;
-            scanVisible(p, scanned);
-            if (scanned != visible) ++audit->disagreed;
-        }
-        return;
-    }
-    if (audit) ++audit->scanned;
-    scanVisible(p, visible);
-    region.adopt(visible);
 }
 
 void ConvexHull::insert(Vertex* p, const Vertex* const* planeTriangle) {
@@ -342,21 +80,11 @@ void ConvexHull::insertAll(const std::vector<Vertex*>& vertices) {
 }
 
 void ConvexHull::insertFrom(Vertex* p, HullFace* seed) {
-    // 1. Every vertex is kept, with or without faces. The centroid sums run in ascending id, so
-    //    a vertex newer than all others extends them; one that arrives out of order resums.
-    const bool extendsSums =
-        sumsMatchVertices() && (vertexMap.empty() || p->id > vertexMap.rbegin()->first);
+    // 1. Every vertex is kept, with or without faces, and counts in the centroid from now on.
+    const bool extendsSums = sums.extendedBy(vertexMap, p);
     vertexMap[p->id] = p;
     region.addTwin(p);
-    if (extendsSums) {
-        vertexSums[0] += p->x();
-        vertexSums[1] += p->y();
-        vertexSums[2] += p->z();
-        ++summedCount;
-        newestSummedId = p->id;
-    } else {
-        resumVertices();
-    }
+    sums.joined(vertexMap, p, extendsSums);
     const std::size_t count = vertexMap.size();
 
     // 2. The first three points are only stored.
@@ -387,7 +115,7 @@ void ConvexHull::insertFrom(Vertex* p, HullFace* seed) {
 void ConvexHull::buildTetrahedron(Vertex* p) {
     valid = true;
     double g[3];
-    centroidInto(g);
+    sums.centroidInto(vertexMap, g);
 
     // u, v, w: the vertices other than p, in ascending id.
     Vertex* others[3];
@@ -418,15 +146,22 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
     std::vector<Vertex*>& corners = cornerScratch;
     collectCorners(visible, corners);
 
-    // 3. The horizon edges (from visible faces to the faces across them that are not), sorted
-    //    by start.
+    // 3. The horizon edges (from visible faces to the faces across them that are not), in
+    //    order of discovery and sorted by start.
+    HorizonEdges& found = foundEdgeScratch;
     HorizonEdges& horizonEdges = horizonEdgeScratch;
-    horizonEdgesOf(visible, horizonEdges);
+    horizonEdgesOf(visible, found, horizonEdges);
 
     // 4. Horizon edges that do not form one cycle would leave the fan open: a fold that
-    //    rounding left split the region, and the faces that mend it join it (see closeRegion).
-    if (!visible.empty() && !isOneCycle(foundEdgeScratch, horizonEdges))
-        closeRegion(p, visible, corners, horizonEdges);
+    //    rounding left split the region, and the faces that mend it join it.
+    if (!visible.empty() && !isOneCycle(found, horizonEdges)) {
+        RegionClosing::closeRegion(p, visible, corners, found, horizonEdges,
+                                   [this](const std::vector<HullFace*>& tried,
+                                          HorizonEdges& edgesFound, HorizonEdges& edgesSorted) {
+                                       region.adopt(tried);
+                                       horizonEdgesOf(tried, edgesFound, edgesSorted);
+                                   });
+    }
 
     // 5. The horizon cycle, counterclockwise seen from p. The ordering decides by orientations
     // seen from p; where horizon vertices line up as seen from p (p in the plane of a hidden
@@ -437,45 +172,28 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
     Geometry::orderCyclically(corners.data(), static_cast<int>(corners.size()), p->coords, true,
                               horizon.data());
     if (!followsEdges(horizon.data(), static_cast<int>(horizon.size()), horizonEdges)) {
-        walk(horizonEdges, horizon);
+        walkHorizon(horizonEdges, horizon);
     }
     const int n = static_cast<int>(horizon.size());
 
     // 6. The centroid with p already counted: inside the hull that p joins.
     double g[3];
-    centroidInto(g);
+    sums.centroidInto(vertexMap, g);
 
-    // 7. The fan, closing from h[n-1] back to h[0]; nothing when p sees no face.
+    // 7. The fan, closing from h[n-1] back to h[0]; nothing when p sees no face. Its links
+    //    replace those of the faces that leave.
     fanScratch.clear();
     for (int i = 1; i <= n; ++i) {
         Vertex* a = horizon[i - 1];
         Vertex* b = horizon[i % n];
-        HullFace* f = new HullFace(a, b, p, g);
+        HullFace* f = HullFace::onHorizonEdge(a, b, p, g);
         keepOrientation(f, a, b, p);
         addFace(f);
         fanScratch.push_back(f);
     }
-    // Each fan face lies across its horizon edge from the face beyond and across its edges at p
-    // from the fan faces before and after it. A face beyond an edge the horizon cycle left out
-    // (a horizon that is not one simple cycle) is unlinked there rather than left pointing at a
-    // face about to go.
-    for (const HorizonEdge& edge : foundEdgeScratch) {
-        if (!edge.beyond) continue;
-        const int slot = edgeSlot(edge.beyond, edge.from, edge.to);
-        if (slot >= 0 && region.inRegion(edge.beyond->neighbors[slot]))
-            edge.beyond->neighbors[slot] = nullptr;
-    }
-    beyondScratch.clear();
-    for (int i = 0; i < n; ++i) {
-        Vertex* a = horizon[i];
-        Vertex* b = horizon[(i + 1) % n];
-        const HorizonEdge* edge = edgeFrom(horizonEdges, a);
-        if (edge && edge->to == b && edge->beyond) {
-            linkAcross(fanScratch[i], edge->beyond, a, b);
-            beyondScratch.push_back(edge->beyond);
-        }
-        linkAcross(fanScratch[i], fanScratch[(i + 1) % n], b, p);
-    }
+    linkFan(
+        fanScratch, horizon, p, found, horizonEdges,
+        [this](const HullFace* f) { return region.inRegion(f); }, beyondScratch);
 
     // 8. The visible faces leave only now; nothing refers to them afterwards.
     removedScratch.clear();
@@ -495,21 +213,9 @@ void ConvexHull::rebuildAroundNewApex(Vertex* p) {
     for (auto& entry : vertexMap) {
         if (entry.second != p) earlier.push_back(entry.second);
     }
-    const std::size_t m = earlier.size();
-    Vertex* seed[4] = {nullptr, nullptr, nullptr, p};
-    for (std::size_t i = 0; i < m && !seed[0]; ++i) {
-        for (std::size_t j = i + 1; j < m && !seed[0]; ++j) {
-            for (std::size_t k = j + 1; k < m && !seed[0]; ++k) {
-                if (!isFlatTetrahedron(earlier[i], earlier[j], earlier[k], p)) {
-                    seed[0] = earlier[i];
-                    seed[1] = earlier[j];
-                    seed[2] = earlier[k];
-                }
-            }
-        }
-    }
+    Vertex* seed[4];
     // p lies in the plane too: it is only stored, and the stand-in faces stay.
-    if (!seed[0]) return;
+    if (!firstSolidTetrahedron(earlier, p, seed)) return;
 
     // 1. Drop the stand-in faces and restart from the solid tetrahedron alone. While vertexMap
     //    is refilled out of id order the centroid sums over it in full.
@@ -517,7 +223,7 @@ void ConvexHull::rebuildAroundNewApex(Vertex* p) {
     for (auto& entry : vertexMap) all.push_back(entry.second);
     releaseFaces();
     vertexMap.clear();
-    sumsKept = false;
+    sums.suspend();
     for (Vertex* corner : seed) vertexMap[corner->id] = corner;
     buildTetrahedron(p);
     flat = false;
@@ -531,86 +237,60 @@ void ConvexHull::rebuildAroundNewApex(Vertex* p) {
     }
 
     // 3. Every vertex is back: the running sums start again from a full pass.
-    resumVertices();
+    sums.resum(vertexMap);
 }
 
-void ConvexHull::horizonEdgesOf(const std::vector<HullFace*>& visible, HorizonEdges& edges) {
+void ConvexHull::releaseFaces() {
+    for (auto& entry : faceMap) {
+        detach(entry.second);
+        delete entry.second;
+    }
+    faceMap.clear();
+    facesMade = 0;
+}
+
+void ConvexHull::addFace(HullFace* f) {
+    attach(f);
+    // Ids only grow, so the new entry goes last and the hint saves the search.
+    faceMap.insert_or_assign(faceMap.end(), f->id, f);
+    ++facesMade;
+}
+
+void ConvexHull::scanVisible(const Vertex* p, std::vector<HullFace*>& visible) const {
+    visible.clear();
+    for (const auto& entry : faceMap) {
+        if (HullVisibility::sees(entry.second, p)) visible.push_back(entry.second);
+    }
+}
+
+void ConvexHull::visibleFaces(const Vertex* p, HullFace* seed, std::vector<HullFace*>& visible) {
+    // faceMap is public: a face entered or removed other than by the hull has no links, or
+    // leaves links dangling, and only the scan can be trusted with it.
+    const bool ownFacesOnly = faceMap.size() == facesMade;
+    if (seed && !flat && ownFacesOnly && region.search(seed, p, visible)) {
+        if (audit) {
+            ++audit->searched;
+            std::vector<HullFace*> scanned;
+            scanVisible(p, scanned);
+            if (scanned != visible) ++audit->disagreed;
+        }
+        return;
+    }
+    if (audit) ++audit->scanned;
+    scanVisible(p, visible);
+    region.adopt(visible);
+}
+
+void ConvexHull::horizonEdgesOf(const std::vector<HullFace*>& visible, HorizonEdges& found,
+                                HorizonEdges& edges) {
     // A closed surface over k vertices has 2k - 4 faces, each edge in two of them, and the
     // links name the one face across each edge (p is in vertexMap already, not yet on a face).
     if (faceMap.size() + 6 == 2 * vertexMap.size()) {
-        region.horizonOf(visible, foundEdgeScratch);
+        region.horizonOf(visible, found);
     } else {
-        horizonByIncidentSets(visible, region, foundEdgeScratch);
+        regionScratch.assign(visible.begin(), visible.end());
+        std::sort(regionScratch.begin(), regionScratch.end(), std::less<const HullFace*>());
+        horizonByIncidentSets(visible, regionScratch, found);
     }
-    sortHorizon(foundEdgeScratch, orderScratch, edges);
-}
-
-void ConvexHull::closeRegion(const Vertex* p, std::vector<HullFace*>& visible,
-                             std::vector<Vertex*>& corners, HorizonEdges& edges) {
-    // Why the region can fall apart. A point that lay in front of a face by less than the
-    // visibility margin left that face standing, and its own fan folds against it by up to the
-    // margin; lifts that are coplanar up to the rounding of their heights (a ring of cocircular
-    // points with the apex far out) leave many such folds side by side. A later point may then
-    // see faces on both sides of a fold but not the fold's faces between them: the faces it
-    // sees touch at a vertex only, or enclose faces it does not see, and a fan over those
-    // horizon edges would not close the surface.
-    // The invariant kept: the region that is replaced is a disk bounded by one cycle through
-    // all its corners (so the fan closes the surface and keeps every vertex on it), it holds
-    // every face p lies in front of by more than the wider near margin (passingUnits), and p
-    // lies in front of the plane of every face it holds.
-    // 1. Mend the fold: take in, ring by ring across the horizon, the faces whose plane p lies
-    //    above by less than the margin (a positive height), until the region is such a disk.
-    //    No face p lies behind is removed.
-    const std::vector<HullFace*> seen = visible;
-    // Takes `visible` as the region, in ascending id, and tells whether it is such a disk.
-    const auto closesAsDisk = [&]() {
-        std::sort(visible.begin(), visible.end(),
-                  [](const HullFace* left, const HullFace* right) { return left->id < right->id; });
-        region.adopt(visible);
-        collectCorners(visible, corners);
-        horizonEdgesOf(visible, edges);
-        return isOneCycle(foundEdgeScratch, edges) && edges.size() == corners.size();
-    };
-    std::vector<HullFace*> fold;
-    for (;;) {
-        fold.clear();
-        for (const HorizonEdge& edge : foundEdgeScratch) {
-            HullFace* beyond = edge.beyond;
-            if (!beyond || region.inRegion(beyond) ||
-                std::find(fold.begin(), fold.end(), beyond) != fold.end())
-                continue;
-            if (heightOver(beyond, p) > 0.0 && sideOf(beyond, p) == Side::nearPlane)
-                fold.push_back(beyond);
-        }
-        if (fold.empty()) break;
-        visible.insert(visible.end(), fold.begin(), fold.end());
-        if (closesAsDisk()) return;
-    }
-    // 2. Otherwise leave the far side of the fold standing: keep the piece of the region (faces
-    //    joined across edges) that holds the face p lies furthest in front of, provided p lies
-    //    within the near margin of every face of the other pieces. The fold left is then no
-    //    deeper than the margin the visible-region search already passes through.
-    visible.clear();
-    HullFace* furthest = seen.front();
-    for (HullFace* f : seen) {
-        if (heightOver(f, p) > heightOver(furthest, p)) furthest = f;
-    }
-    visible.push_back(furthest);
-    for (std::size_t at = 0; at < visible.size(); ++at) {
-        for (HullFace* f : seen) {
-            if (std::find(visible.begin(), visible.end(), f) == visible.end() &&
-                sharesEdge(f, visible[at]))
-                visible.push_back(f);
-        }
-    }
-    const bool othersNear = std::all_of(seen.begin(), seen.end(), [&](const HullFace* f) {
-        return std::find(visible.begin(), visible.end(), f) != visible.end() ||
-               heightOver(f, p) <= passingUnits * heightRoundingBound(f, p);
-    });
-    if (othersNear && closesAsDisk()) return;
-    // 3. Neither: the region stays as p's visibility made it.
-    visible = seen;
-    region.adopt(visible);
-    collectCorners(visible, corners);
-    horizonEdgesOf(visible, edges);
+    sortHorizon(found, orderScratch, edges);
 }

@@ -5,8 +5,11 @@
 #include <map>
 #include <vector>
 
+#include "geometry/CentroidSums.h"
 #include "geometry/ConflictRecords.h"
 #include "geometry/HullFace.h"
+#include "geometry/HullHorizon.h"
+#include "geometry/HullVisibility.h"
 #include "geometry/Vertex.h"
 #include "geometry/VisibleRegion.h"
 
@@ -43,15 +46,14 @@ class ConvexHull {
     // Back to the freshly constructed state: releases every vertex and face, valid false.
     void clear();
 
-    // Where p lies against f's plane: outside by more than the rounding of the height above it
-    // (p sees f), near the plane (within a wider margin of it on either side), or behind it.
-    enum class Side { outside, nearPlane, behind };
-    static Side sideOf(const Geometry::HullFace* f, const Vertex* p);
-
-    // The visibility test insert applies to each face: p lies strictly outside f's plane, by
-    // more than the rounding of the height above it (a face whose plane contains p is not
-    // visible).
-    static bool sees(const Geometry::HullFace* f, const Vertex* p);
+    // The visibility rule of every step (geometry/HullVisibility.h).
+    using Side = HullVisibility::Side;
+    static Side sideOf(const Geometry::HullFace* f, const Vertex* p) {
+        return HullVisibility::sideOf(f, p);
+    }
+    static bool sees(const Geometry::HullFace* f, const Vertex* p) {
+        return HullVisibility::sees(f, p);
+    }
 
     // For tests and debug builds: while set, every insertion whose visible faces came from the
     // search also runs the scan and counts here whether the two agree.
@@ -63,16 +65,7 @@ class ConvexHull {
     static SearchAudit* audit;
 
   private:
-    // x, y and z summed over vertexMap in ascending id from 0.0, as centroid sums them, for
-    // the summedCount vertices up to id newestSummedId. A vertex with a larger id extends the
-    // sums with the same additions a full pass would make; any other change resums.
-    // Kept for speed alone: every insertion needs the centroid, and a full pass makes a relift
-    // quadratic. Without the sums a relift costs 1.9 times the instructions at 1,000 points
-    // and 9.4 times at 10,000, a click at 10,000 points 1.4 times (model_bench, callgrind).
-    double vertexSums[3] = {0.0, 0.0, 0.0};
-    std::size_t summedCount = 0;
-    std::uint32_t newestSummedId = 0;
-    bool sumsKept = true;  // false while vertexMap is rebuilt piecewise
+    CentroidSums sums;
 
     // Faces the hull entered in faceMap and has not removed: while faceMap holds exactly these,
     // the neighbour links describe it.
@@ -87,16 +80,6 @@ class ConvexHull {
     void buildTetrahedron(Vertex* p);
     // Replaces the faces that p (already in vertexMap) sees by a fan over their horizon.
     void addToFaces(Vertex* p, Geometry::HullFace* seed);
-    // The horizon of the region `visible` (the current one of `region`): the edges in order of
-    // discovery into foundEdgeScratch, and sorted by start, one per start, into `edges`.
-    void horizonEdgesOf(const std::vector<Geometry::HullFace*>& visible,
-                        std::vector<VisibleRegion::HorizonEdge>& edges);
-    // Called when the horizon of `visible` is not one cycle, which a fold left by rounding
-    // causes: mends the region into a disk (widening it across the fold, or else keeping its
-    // main piece), with `corners` and the horizon updated to match, or leaves all three as they
-    // were when neither gives a disk.
-    void closeRegion(const Vertex* p, std::vector<Geometry::HullFace*>& visible,
-                     std::vector<Vertex*>& corners, std::vector<VisibleRegion::HorizonEdge>& edges);
     // Called while flat: builds the hull afresh from the first solid tetrahedron that p
     // closes, or only keeps p when it lies in the plane too.
     void rebuildAroundNewApex(Vertex* p);
@@ -105,13 +88,18 @@ class ConvexHull {
 
     // The faces of faceMap that p sees, in ascending id, into visible: the reference scan.
     void scanVisible(const Vertex* p, std::vector<Geometry::HullFace*>& visible) const;
-    // The same faces, searched from seed where that can be vouched for, scanned otherwise.
+    // The same faces, searched from seed where the search can vouch for them, scanned
+    // otherwise; the region of the search holds them afterwards.
     void visibleFaces(const Vertex* p, Geometry::HullFace* seed,
                       std::vector<Geometry::HullFace*>& visible);
+    // The horizon of `visible`, the current region of the search: the edges in order of
+    // discovery into `found`, and sorted by start, one per start, into `edges`. Read off the
+    // neighbour links on a closed surface, off the incident sets otherwise.
+    void horizonEdgesOf(const std::vector<Geometry::HullFace*>& visible, HorizonEdges& found,
+                        HorizonEdges& edges);
     // Enters f, just built and oriented, in faceMap and its corners' incident sets.
     void addFace(Geometry::HullFace* f);
-    // centroid() into a caller's array instead of a new one.
-    void centroidInto(double* mean) const;
+
     // What the last addToFaces did, for the conflict records: the faces it removed, the fan it
     // built and the faces beyond the horizon. Kept so that an insertion allocates no working
     // arrays.
@@ -119,13 +107,10 @@ class ConvexHull {
     std::vector<Geometry::HullFace*> fanScratch;
     std::vector<Geometry::HullFace*> beyondScratch;
     std::vector<Geometry::HullFace*> visibleScratch;
+    std::vector<const Geometry::HullFace*> regionScratch;
     std::vector<Vertex*> cornerScratch;
     std::vector<Vertex*> horizonScratch;
-    std::vector<VisibleRegion::HorizonEdge> foundEdgeScratch;
-    std::vector<VisibleRegion::HorizonEdge> horizonEdgeScratch;
+    HorizonEdges foundEdgeScratch;
+    HorizonEdges horizonEdgeScratch;
     std::vector<std::size_t> orderScratch;
-    // True when vertexSums are the sums over exactly the vertices of vertexMap.
-    bool sumsMatchVertices() const;
-    // vertexSums afresh from a full pass over vertexMap.
-    void resumVertices();
 };

@@ -107,7 +107,11 @@ DelaunayFace* locateByScan(const std::map<std::uint32_t, DelaunayFace*>& faceMap
 }
 
 DelaunayFace* DelaunayTriangulation::locate(const Vertex* p) {
-    return locator ? locator->locate(faceMap, p) : locateByScan(faceMap, p);
+    // The locator gives null where it cannot vouch for its answer; the scan then decides.
+    if (locator) {
+        if (DelaunayFace* found = locator->locate(faceMap, p)) return found;
+    }
+    return locateByScan(faceMap, p);
 }
 
 void DelaunayTriangulation::enterFace(DelaunayFace* face) {

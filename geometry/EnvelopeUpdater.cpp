@@ -5,57 +5,34 @@
 #include <vector>
 
 #include "geometry/Face.h"
-#include "geometry/SpareRecords.h"
 #include "geometry/Vertex.h"
 
 using Geometry::HullFace;
 
-namespace {
+EnvelopeUpdater::~EnvelopeUpdater() = default;
 
-// The smallest id of a face's corners: the one made first, since a face's corners take
-// consecutive ids in the order they are made.
-std::uint32_t firstCornerIdOf(const HullFace* face) {
-    std::uint32_t first = std::numeric_limits<std::uint32_t>::max();
-    for (int i = 0; i < face->vertexCount; ++i) first = std::min(first, face->vertices[i]->id);
-    return first;
-}
-
-// The ids a whole rebuild would give a face that was made before with the same corners, the
-// first of which holds firstCornerId: its corners take the next vertex ids in the order they
-// were made, then the face takes the next face id. Returns the new first corner id.
-std::uint32_t renumber(HullFace* face, std::uint32_t firstCornerId) {
-    const std::uint32_t first = nextVertexId;
-    for (int i = 0; i < face->vertexCount; ++i) {
-        Vertex* corner = face->vertices[i];
-        corner->id = first + (corner->id - firstCornerId);
+void EnvelopeUpdater::release(std::list<HullFace*>& envelope) {
+    if (!holdsIndexedFaces(envelope)) {
+        // Faces put in the list elsewhere are deleted; the pool takes back its own.
+        std::vector<const HullFace*> own;
+        own.reserve(index.size());
+        for (const Entry& entry : index) own.push_back(entry.record);
+        std::sort(own.begin(), own.end());
+        for (HullFace* face : envelope) {
+            if (std::binary_search(own.begin(), own.end(), face)) continue;
+            for (int i = 0; i < face->vertexCount; ++i) delete face->vertices[i];
+            delete face;
+        }
     }
-    nextVertexId += static_cast<std::uint32_t>(face->vertexCount);
-    face->id = nextFaceId++;
-    return first;
-}
-
-// A new envelope face for v from the rebuild's steps, the duals of its ring worked out afresh.
-HullFace* freshFace(const Vertex* v, const Envelope::Surface& s) {
-    const std::vector<const HullFace*> ring = Envelope::ringOf(v);
-    std::vector<Envelope::FaceDual> duals;
-    duals.reserve(ring.size());
-    for (const HullFace* f : ring) duals.push_back(Envelope::dualOf(f, s));
-    return Envelope::makeEnvelopeFace(v, Envelope::ringCorners(v, ring, duals, s), s);
-}
-
-void releaseFace(HullFace* face) {
-    for (int i = 0; i < face->vertexCount; ++i) delete face->vertices[i];
-    delete face;
-}
-
-}  // namespace
-
-EnvelopeUpdater::~EnvelopeUpdater() { releaseSpares(); }
-
-void EnvelopeUpdater::forget() {
+    envelope.clear();
     current = nullptr;
     index.clear();
-    releaseSpares();
+    records.releaseAll();
+}
+
+HullFace* EnvelopeUpdater::freshFace(const Vertex* v, const Envelope::Surface& s) {
+    return Envelope::envelopeFaceOf(
+        v, [&s](const HullFace* f) { return Envelope::dualOf(f, s); }, s, &records);
 }
 
 bool EnvelopeUpdater::holdsIndexedFaces(const std::list<HullFace*>& envelope) const {
@@ -65,31 +42,6 @@ bool EnvelopeUpdater::holdsIndexedFaces(const std::list<HullFace*>& envelope) co
         if (*face++ != entry.record) return false;
     }
     return true;
-}
-
-void EnvelopeUpdater::spareFacesOf(std::list<HullFace*>& envelope) {
-    for (HullFace* face : envelope) {
-        for (int i = 0; i < face->vertexCount; ++i) {
-            spareCorners.push_back(face->vertices[i]);
-            markSpare(face->vertices[i], sizeof(Vertex));
-        }
-        spareFaces.push_back(face);
-        markSpare(face, sizeof(HullFace));
-    }
-    envelope.clear();
-}
-
-void EnvelopeUpdater::releaseSpares() {
-    for (Vertex* v : spareCorners) {
-        markInUse(v, sizeof(Vertex));
-        delete v;
-    }
-    for (HullFace* face : spareFaces) {
-        markInUse(face, sizeof(HullFace));
-        delete face;
-    }
-    std::vector<Vertex*>().swap(spareCorners);
-    std::vector<HullFace*>().swap(spareFaces);
 }
 
 bool EnvelopeUpdater::matches(const Envelope::Surface& s) const {
@@ -106,21 +58,14 @@ void EnvelopeUpdater::remember(const ConvexHull& hull, const Envelope::Surface& 
 
 void EnvelopeUpdater::rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
                               double offset, std::list<HullFace*>& envelope) {
-    if (holdsIndexedFaces(envelope)) {
-        spareFacesOf(envelope);
-    } else {
-        releaseEnvelope(envelope);
-    }
-    current = nullptr;
-    index.clear();
-    buildUpperEnvelope(hull, slope, centerX, centerY, offset, envelope,
-                       Envelope::RecordSource{&spareFaces, &spareCorners});
+    release(envelope);
+    buildUpperEnvelope(hull, slope, centerX, centerY, offset, envelope, records);
     if (envelope.empty()) return;
     // One face per hull vertex, both in ascending vertex id.
     index.reserve(hull.vertexMap.size());
     auto face = envelope.begin();
     for (const auto& [id, v] : hull.vertexMap) {
-        index.push_back({id, face, *face, v->incidentFaces.size(), firstCornerIdOf(*face)});
+        index.push_back({id, face, *face, v->incidentFaces.size()});
         ++face;
     }
     remember(hull, {slope, centerX, centerY, offset});
@@ -187,24 +132,31 @@ void EnvelopeUpdater::update(const ConvexHull& hull, double slope, double center
         return;
     }
 
-    // 3.
+    // 3. The kept faces are renumbered from copies of the counters, which go back before each
+    //    face that is made afresh takes its ids.
     auto next = remade.begin();
+    std::uint32_t vertexIds = nextVertexId;
+    std::uint32_t faceIds = nextFaceId;
     for (Entry& entry : index) {
         if (next == remade.end() || (*next)->id != entry.vertexId) {
-            entry.firstCornerId = renumber(entry.record, entry.firstCornerId);
+            EnvelopeRecords::renumber(entry.record, vertexIds, faceIds);
             continue;
         }
         const Vertex* v = *next++;
-        releaseFace(entry.record);
-        entry.firstCornerId = nextVertexId;
+        nextVertexId = vertexIds;
+        nextFaceId = faceIds;
+        records.release(entry.record);
         entry.record = *entry.face = freshFace(v, s);
         entry.degree = v->incidentFaces.size();
+        vertexIds = nextVertexId;
+        faceIds = nextFaceId;
     }
+    nextVertexId = vertexIds;
+    nextFaceId = faceIds;
     for (const Vertex* v : newVertices) {
-        const std::uint32_t firstCornerId = nextVertexId;
         HullFace* face = freshFace(v, s);
-        index.push_back({v->id, envelope.insert(envelope.end(), face), face,
-                         v->incidentFaces.size(), firstCornerId});
+        index.push_back(
+            {v->id, envelope.insert(envelope.end(), face), face, v->incidentFaces.size()});
     }
     remember(hull, s);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/ConvexHull.h"
+#include "geometry/EnvelopeRecords.h"
 #include "geometry/HullFace.h"
 #include "geometry/UpperEnvelope.h"
 
@@ -17,10 +18,8 @@
 // faces are made again, from the rebuild's own steps. Every other face keeps its corners and
 // takes new ids, in the order a rebuild hands them out: for each hull vertex in ascending id,
 // its corners in the order the ring walk made them, then its face. The corners of one face hold
-// consecutive ids in that order, so the renumbering follows it from the first one. (The
-// corners of a kept face may start at another corner than a rebuild's, since the corner order
-// follows record addresses.) At 1,000 points a click's update takes about 0.15 million
-// instructions, a whole rebuild about 10 million.
+// consecutive ids in that order; the faces and corners this object makes come from its own
+// pool (geometry/EnvelopeRecords.h), which keeps those ids in one array per face.
 class EnvelopeUpdater {
   public:
     EnvelopeUpdater() = default;
@@ -29,9 +28,7 @@ class EnvelopeUpdater {
     EnvelopeUpdater& operator=(const EnvelopeUpdater&) = delete;
 
     // The whole rebuild: fills `envelope` afresh with buildUpperEnvelope and indexes the result
-    // for the updates that follow. The faces the list held, when they are the ones this object
-    // made, become the spares the build remakes its records from (Envelope::RecordSource);
-    // anything else in the list is released.
+    // for the updates that follow. The faces the list held are released (see release).
     void rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
                  double offset, std::list<Geometry::HullFace*>& envelope);
 
@@ -42,17 +39,17 @@ class EnvelopeUpdater {
     void update(const ConvexHull& hull, double slope, double centerX, double centerY, double offset,
                 std::list<Geometry::HullFace*>& envelope);
 
-    // The list was emptied or rebuilt elsewhere, or the hull replaced: the next update rebuilds.
-    // Also releases the spares.
-    void forget();
+    // Empties `envelope` and releases its faces: the ones this object made go back to its pool
+    // (with every other face it made), any other face is deleted with its corners. The next
+    // update rebuilds.
+    void release(std::list<Geometry::HullFace*>& envelope);
 
   private:
     struct Entry {
         std::uint32_t vertexId;
         std::list<Geometry::HullFace*>::iterator face;  // this vertex's face in the list
-        Geometry::HullFace* record;   // that face, to tell it from one put in the list elsewhere
-        std::size_t degree;           // its incident faces at that time
-        std::uint32_t firstCornerId;  // the id of the face's corner made first (its smallest)
+        Geometry::HullFace* record;  // that face, to tell it from one put in the list elsewhere
+        std::size_t degree;          // its incident faces at that time
     };
 
     const ConvexHull* current = nullptr;            // the hull the list matches; null: rebuild next
@@ -63,16 +60,14 @@ class EnvelopeUpdater {
     // newest, so entries are only ever appended or replaced in place.
     std::vector<Entry> index;
 
-    // Records of replaced envelopes, waiting to be remade by the next rebuild.
-    std::vector<Geometry::HullFace*> spareFaces;
-    std::vector<Vertex*> spareCorners;
+    // The faces and corners this object made.
+    EnvelopeRecords records;
 
     // The list holds exactly the faces of the index, in its order (read from the list itself,
     // whose nodes may have been replaced elsewhere).
     bool holdsIndexedFaces(const std::list<Geometry::HullFace*>& envelope) const;
-    // Moves the faces of the list and their corners to the spares and empties the list.
-    void spareFacesOf(std::list<Geometry::HullFace*>& envelope);
-    void releaseSpares();
+    // A new face for v made from its ring, the duals worked out afresh.
+    Geometry::HullFace* freshFace(const Vertex* v, const Envelope::Surface& s);
     bool matches(const Envelope::Surface& s) const;
     // After the list was brought up to date with hull for s.
     void remember(const ConvexHull& hull, const Envelope::Surface& s);

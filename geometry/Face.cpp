@@ -45,6 +45,10 @@ void Face::initialize(const double* viewPoint, bool counterClockwise) {
                     vertices);
 }
 
+bool hasCorner(const Face* f, const Vertex* v) {
+    return std::find(f->vertices, f->vertices + f->vertexCount, v) != f->vertices + f->vertexCount;
+}
+
 int orientation(const Vertex* u, const Vertex* v, const Vertex* w, const double* q) {
     const double rowU[4] = {1.0, u->x(), u->y(), u->z()};
     const double rowV[4] = {1.0, v->x(), v->y(), v->z()};

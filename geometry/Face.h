@@ -51,4 +51,7 @@ void orderCyclically(Vertex* const* sortedVertices, int n, const double* viewPoi
 // tolerance. The sign of ((v - u) x (w - u)) . (q - u); plane vertices count with z = 0.
 int orientation(const Vertex* u, const Vertex* v, const Vertex* w, const double* q);
 
+// True when v is one of f's corners.
+bool hasCorner(const Face* f, const Vertex* v);
+
 }  // namespace Geometry

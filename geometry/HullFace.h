@@ -27,12 +27,27 @@ class HullFace : public Face {
     HullFace* neighbors[3] = {nullptr, nullptr, nullptr};
     // Hull faces only: scratch of the visible-region search, which stamps the faces it meets.
     std::uint64_t searchStamp = 0;
+    // Hull faces only: scratch of the envelope build, the face's place in its table of duals.
+    std::uint32_t envelopeSlot = 0;
+    // A hull face's corner array and normal live here, in the record (its owner), which saves
+    // two heap blocks per face; kept because a relift gains by it (docs/performance.md). Any
+    // other array the fields are given is freed by the destructor as usual.
+    Vertex* cornerStorage[3] = {nullptr, nullptr, nullptr};
+    double normalStorage[3] = {0.0, 0.0, 0.0};
 
     // An empty face for the envelope builder, which fills it in.
     HullFace() = default;
     // A hull face on u, v, w; viewPoint lies inside the hull.
     HullFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint);
     ~HullFace() override;
+
+    // A face of a fan on the horizon edge a -> b and the new vertex p, viewPoint inside the
+    // hull: the face HullFace(a, b, p, viewPoint) makes, with the same id and the same corners
+    // in the same order. Where the orientation of the corners seen from viewPoint is beyond the
+    // tolerance with room for its rounding, every orientation the general ordering would test has
+    // a known sign and the order follows from it directly; otherwise the general ordering runs.
+    // Kept for speed: a relift gains by it (docs/performance.md).
+    static HullFace* onHorizonEdge(Vertex* a, Vertex* b, Vertex* p, const double* viewPoint);
 
     // normal = (k1 - k0) x (k2 - k0) of the corners in their current order (three entries, in
     // the face's normal array when it has one).

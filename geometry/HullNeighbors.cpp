@@ -6,7 +6,6 @@
 #include <tuple>
 #include <vector>
 
-#include "geometry/ConvexHull.h"
 #include "geometry/Vertex.h"
 
 using Geometry::HullFace;
@@ -68,8 +67,31 @@ void linkShared(HullFace* const* faces, int count) {
     }
 }
 
-std::string neighborLinkFault(const ConvexHull& hull) {
-    for (const auto& [id, f] : hull.faceMap) {
+void linkFan(const std::vector<HullFace*>& fan, const std::vector<Vertex*>& horizon,
+             const Vertex* p, const HorizonEdges& found, const HorizonEdges& edges,
+             const std::function<bool(const HullFace*)>& inRegion, std::vector<HullFace*>& beyond) {
+    for (const HorizonEdge& edge : found) {
+        if (!edge.beyond) continue;
+        const int slot = edgeSlot(edge.beyond, edge.from, edge.to);
+        if (slot >= 0 && inRegion(edge.beyond->neighbors[slot]))
+            edge.beyond->neighbors[slot] = nullptr;
+    }
+    beyond.clear();
+    const std::size_t n = horizon.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Vertex* a = horizon[i];
+        Vertex* b = horizon[(i + 1) % n];
+        const HorizonEdge* edge = edgeFrom(edges, a);
+        if (edge && edge->to == b && edge->beyond) {
+            linkAcross(fan[i], edge->beyond, a, b);
+            beyond.push_back(edge->beyond);
+        }
+        linkAcross(fan[i], fan[(i + 1) % n], b, p);
+    }
+}
+
+std::string neighborLinkFault(const std::map<std::uint32_t, HullFace*>& faceMap, bool flat) {
+    for (const auto& [id, f] : faceMap) {
         for (int c = 0; c < 3; ++c) {
             const Vertex* a = f->vertices[c];
             const Vertex* b = f->vertices[(c + 1) % 3];
@@ -77,13 +99,13 @@ std::string neighborLinkFault(const ConvexHull& hull) {
             std::ostringstream fault;
             fault << "face " << id << " edge " << a->id << "-" << b->id << ": ";
             if (!across) return fault.str() + "no neighbour";
-            const auto entry = hull.faceMap.find(across->id);
-            if (across == f || entry == hull.faceMap.end() || entry->second != across)
+            const auto entry = faceMap.find(across->id);
+            if (across == f || entry == faceMap.end() || entry->second != across)
                 return fault.str() + "neighbour is not another face of the hull";
             const int back = edgeSlot(across, a, b);
             if (back < 0) return fault.str() + "neighbour lacks the edge";
             if (across->neighbors[back] != f) return fault.str() + "neighbour does not link back";
-            if (!hull.flat && across->vertices[back] != b)
+            if (!flat && across->vertices[back] != b)
                 return fault.str() + "neighbour runs along the edge the same way";
         }
     }

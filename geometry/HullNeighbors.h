@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "geometry/HullFace.h"
-
-class ConvexHull;
+#include "geometry/HullHorizon.h"
 
 // The neighbour links of hull faces (HullFace::neighbors): which face lies across each edge.
 // The hull sets them as faces come and go; the visible-region search and the ring walk follow
@@ -24,7 +27,20 @@ void linkAcross(Geometry::HullFace* f, Geometry::HullFace* across, const Vertex*
 // The slot of f's edge on a and b (in either direction), or -1.
 int edgeSlot(const Geometry::HullFace* f, const Vertex* a, const Vertex* b);
 
-// Every face of the hull has three links, each to a face of faceMap that has the same edge and
+// The links of a fan that replaces a region of faces: fan[i] is the face on the horizon edge
+// horizon[i] -> horizon[i+1] (indices mod n) and the new vertex p. Each fan face lies across its
+// horizon edge from the face beyond and across its edges at p from the fan faces before and
+// after it. A face beyond an edge of `found` that the horizon cycle left out (a horizon that is
+// not one simple cycle) is unlinked there where it still names a face of the region
+// (`inRegion`), rather than left pointing at a face about to go. The faces beyond that were
+// linked to the fan are appended to `beyond`, emptied first.
+void linkFan(const std::vector<Geometry::HullFace*>& fan, const std::vector<Vertex*>& horizon,
+             const Vertex* p, const HorizonEdges& found, const HorizonEdges& edges,
+             const std::function<bool(const Geometry::HullFace*)>& inRegion,
+             std::vector<Geometry::HullFace*>& beyond);
+
+// Every face of faceMap has three links, each to a face of faceMap that has the same edge and
 // links back through it; on a hull that is not flat the neighbour runs along the edge the other
 // way. Empty when that holds, otherwise a sentence naming the first face at fault.
-std::string neighborLinkFault(const ConvexHull& hull);
+std::string neighborLinkFault(const std::map<std::uint32_t, Geometry::HullFace*>& faceMap,
+                              bool flat);

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "geometry/DelaunayFace.h"
-#include "geometry/DelaunayTriangulation.h"
 #include "geometry/Numeric.h"
 #include "geometry/Vertex.h"
 
@@ -231,7 +230,7 @@ DelaunayFace* PointLocator::locate(const DelaunayFaceMap& faceMap, const Vertex*
     if (!isFinitePoint(p) || std::fabs(p->x()) > coordinateLimit ||
         std::fabs(p->y()) > coordinateLimit) {
         ++fallbackCount;
-        return locateByScan(faceMap, p);
+        return nullptr;
     }
     if (!inStep || faceMap.empty() || faceMap.size() != faceCount ||
         faceMap.rbegin()->first != newestFaceId) {
@@ -257,7 +256,7 @@ DelaunayFace* PointLocator::locate(const DelaunayFaceMap& faceMap, const Vertex*
     if (best == nullptr) {
         // Outside every triangle (beyond the super-triangle): nothing to prove it by.
         ++fallbackCount;
-        return locateByScan(faceMap, p);
+        return nullptr;
     }
     return best;
 }

@@ -43,17 +43,18 @@ using DelaunayFaceMap = std::map<std::uint32_t, Geometry::DelaunayFace*>;
 // the number of triangles has doubled since it was last made, from the boxes it holds (without
 // reading the triangles again, so that the pause stays short).
 //
-// Where the answer cannot be proven it comes from locateByScan: a point with a non-finite
-// coordinate or one beyond the coordinate limit, no triangle of the index accepting the point,
-// or an index that is not in step with faceMap (counts or newest id differ: faceMap was changed
-// other than through the notifications), in which case the index is also made again from
-// faceMap before the next query.
+// Where the answer cannot be proven the locator gives null and the triangulation scans
+// (locateByScan): a point with a non-finite coordinate or one beyond the coordinate limit, or no
+// triangle of the index accepting the point. An index that is not in step with faceMap (counts or
+// newest id differ: faceMap was changed other than through the notifications), in which case the
+// index is also made again from faceMap before the next query.
 class PointLocator {
   public:
     PointLocator();
 
-    // The triangle that locateByScan(faceMap, p) returns. faceMap must hold the triangles this
-    // locator was told about (faceEntered, faceLeaving); otherwise the index is made again.
+    // The triangle that locateByScan(faceMap, p) returns, or null where the index cannot prove
+    // it (the caller then scans). faceMap must hold the triangles this locator was told about
+    // (faceEntered, faceLeaving); otherwise the index is made again.
     Geometry::DelaunayFace* locate(const DelaunayFaceMap& faceMap, const Vertex* p);
 
     // Notifications from the triangulation: a triangle has been entered in faceMap, or is about

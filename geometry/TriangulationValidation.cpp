@@ -57,11 +57,6 @@ double inCircleAllowance(const DelaunayFace* face, const Vertex* d) {
     return orientationTolerance + inCircleRoundingPerM4 * m2 * m2;
 }
 
-bool hasCorner(const Face* face, const Vertex* v) {
-    return std::find(face->vertices, face->vertices + face->vertexCount, v) !=
-           face->vertices + face->vertexCount;
-}
-
 // The corner of a triangle that is neither a nor b, or null when there is none.
 Vertex* cornerOff(const Face* face, const Vertex* a, const Vertex* b) {
     for (int k = 0; k < face->vertexCount; ++k) {

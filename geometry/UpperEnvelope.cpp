@@ -6,10 +6,10 @@
 #include <limits>
 #include <utility>
 
+#include "geometry/EnvelopeRecords.h"
 #include "geometry/Face.h"
 #include "geometry/HullRing.h"
 #include "geometry/Numeric.h"
-#include "geometry/SpareRecords.h"
 
 using Geometry::Face;
 using Geometry::HullFace;
@@ -256,45 +256,30 @@ std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const HullFac
     return corners;
 }
 
-Vertex* RecordSource::corner(const Corner& at) const {
-    Vertex* v = nullptr;
-    if (!spareCorners || spareCorners->empty()) {
-        v = new Vertex(new double[3]{at.at[0], at.at[1], at.at[2]}, 3);
+HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners, const Surface& s,
+                           EnvelopeRecords* records) {
+    const int count = static_cast<int>(corners.size());
+    HullFace* face = nullptr;
+    // The corners take vertex ids in ring order; the face takes its id when it is initialized.
+    if (records) {
+        face = records->makeFace(count);
+        for (int i = 0; i < count; ++i) {
+            const Corner& corner = corners[static_cast<std::size_t>(i)];
+            for (int axis = 0; axis < 3; ++axis) face->vertices[i]->coords[axis] = corner.at[axis];
+        }
     } else {
-        v = spareCorners->back();
-        spareCorners->pop_back();
-        markInUse(v, sizeof(Vertex));
-        v->id = nextVertexId++;
-        for (int axis = 0; axis < 3; ++axis) v->coords[axis] = at.at[axis];
-    }
-    v->placeTolerance = at.tolerance;
-    return v;
-}
-
-HullFace* RecordSource::face(int count) const {
-    if (!spareFaces || spareFaces->empty()) {
-        auto* face = new HullFace();
-        face->vertices = new Vertex*[static_cast<std::size_t>(count)];
+        face = new HullFace();
+        face->vertices = new Vertex*[corners.size()];
         face->vertexCount = count;
         face->normal = new double[4];
-        return face;
+        for (int i = 0; i < count; ++i) {
+            const Point& at = corners[static_cast<std::size_t>(i)].at;
+            face->vertices[i] = new Vertex(new double[3]{at[0], at[1], at[2]}, 3);
+        }
     }
-    HullFace* face = spareFaces->back();
-    spareFaces->pop_back();
-    markInUse(face, sizeof(HullFace));
-    if (face->vertexCount < count) {
-        delete[] face->vertices;
-        face->vertices = new Vertex*[static_cast<std::size_t>(count)];
+    for (int i = 0; i < count; ++i) {
+        face->vertices[i]->placeTolerance = corners[static_cast<std::size_t>(i)].tolerance;
     }
-    face->vertexCount = count;
-    return face;
-}
-
-HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners, const Surface& s,
-                           const RecordSource& records) {
-    HullFace* face = records.face(static_cast<int>(corners.size()));
-    // The corners take vertex ids in ring order; the face takes its id when it is initialized.
-    for (std::size_t i = 0; i < corners.size(); ++i) face->vertices[i] = records.corner(corners[i]);
     face->initialize(farAbove, false);  // clockwise seen from above
     const Plane plane = tangentPlane(v, s);
     std::copy(plane.begin(), plane.end(), face->normal);
@@ -303,14 +288,10 @@ HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners, 
 
 }  // namespace Envelope
 
-void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
-                        double offset, std::list<HullFace*>& envelope) {
-    buildUpperEnvelope(hull, slope, centerX, centerY, offset, envelope, Envelope::RecordSource{});
-}
+namespace {
 
-void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
-                        double offset, std::list<HullFace*>& envelope,
-                        const Envelope::RecordSource& records) {
+void buildFrom(const ConvexHull& hull, double slope, double centerX, double centerY, double offset,
+               std::list<HullFace*>& envelope, EnvelopeRecords* records) {
     using namespace Envelope;
     const Surface s{slope, centerX, centerY, offset};
 
@@ -326,25 +307,35 @@ void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, do
     std::vector<std::pair<std::uint32_t, FaceDual>> dualTable;
     dualTable.reserve(hull.faceMap.size());
     for (const auto& [id, f] : hull.faceMap) {
+        f->envelopeSlot = static_cast<std::uint32_t>(dualTable.size());
         dualTable.emplace_back(id, dualOf(f, s));
         if (hull.flat && !dualTable.back().second.exists) return;
     }
     if (hull.flat) passOverFlatUpperFaces(dualTable);
+    // Each face finds its dual by its slot in the table; a face that is not in faceMap (an
+    // open ring can reach one only through a broken hull) has its dual worked out afresh.
     const auto dualOfFace = [&dualTable, &s](const HullFace* f) {
-        const auto at = std::lower_bound(dualTable.begin(), dualTable.end(), f->id,
-                                         [](const std::pair<std::uint32_t, FaceDual>& entry,
-                                            std::uint32_t id) { return entry.first < id; });
-        return at != dualTable.end() && at->first == f->id ? at->second : dualOf(f, s);
+        const std::size_t slot = f->envelopeSlot;
+        return slot < dualTable.size() && dualTable[slot].first == f->id ? dualTable[slot].second
+                                                                         : dualOf(f, s);
     };
 
     // 6. One face per hull vertex, in ascending id, from the walk around its ring.
     for (const auto& [id, v] : hull.vertexMap) {
-        const std::vector<const HullFace*> ring = ringOf(v);
-        std::vector<FaceDual> duals;
-        duals.reserve(ring.size());
-        for (const HullFace* f : ring) duals.push_back(dualOfFace(f));
-        envelope.push_back(makeEnvelopeFace(v, ringCorners(v, ring, duals, s), s, records));
+        envelope.push_back(envelopeFaceOf(v, dualOfFace, s, records));
     }
+}
+
+}  // namespace
+
+void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
+                        double offset, std::list<HullFace*>& envelope) {
+    buildFrom(hull, slope, centerX, centerY, offset, envelope, nullptr);
+}
+
+void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
+                        double offset, std::list<HullFace*>& envelope, EnvelopeRecords& records) {
+    buildFrom(hull, slope, centerX, centerY, offset, envelope, &records);
 }
 
 void releaseEnvelope(std::list<HullFace*>& envelope) {

@@ -17,14 +17,13 @@
 void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
                         double offset, std::list<Geometry::HullFace*>& envelope);
 
-namespace Envelope {
-struct RecordSource;
-}
+class EnvelopeRecords;
 
-// The same build, taking its corners and faces from `records` (an EnvelopeUpdater's spares).
+// The same build, taking its faces and corners from `records` (an EnvelopeUpdater's pool)
+// instead of the heap. Release such faces through `records`, never with releaseEnvelope.
 void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
                         double offset, std::list<Geometry::HullFace*>& envelope,
-                        const Envelope::RecordSource& records);
+                        EnvelopeRecords& records);
 
 // Deletes every face of the list together with its corner vertices, and empties the list.
 void releaseEnvelope(std::list<Geometry::HullFace*>& envelope);
@@ -118,25 +117,23 @@ std::vector<const Geometry::HullFace*> ringOf(const Vertex* v);
 std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const Geometry::HullFace*>& ring,
                                 const std::vector<FaceDual>& duals, const Surface& s);
 
-// Where a build takes its corners and faces: new records, or, given spares (records of an
-// envelope this build replaces, which only the EnvelopeUpdater that made them hands in), those
-// remade into the records new ones would be, with the ids new ones would take. Spares wait
-// poisoned for AddressSanitizer (geometry/SpareRecords.h). Remaking them instead of deleting
-// and allocating anew saves 11 % of the instructions of a relift at 1,000 points (45.1 against
-// 50.8 million) and a fifth of a whole rebuild's (10.2 against 12.8 million).
-struct RecordSource {
-    std::vector<Geometry::HullFace*>* spareFaces = nullptr;  // null: always new
-    std::vector<Vertex*>* spareCorners = nullptr;
-
-    Vertex* corner(const Corner& at) const;
-    // A face with room for `count` corners and a normal array of four, not yet numbered.
-    Geometry::HullFace* face(int count) const;
-};
-
 // A new envelope face for v with new corners at `corners`, made in that order (each corner
 // takes the next vertex id, then the face the next face id), ordered clockwise seen from above,
-// with v's tangent plane as its normal.
+// with v's tangent plane as its normal. Its records come from `records`, or from the heap when
+// that is null.
 Geometry::HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners,
-                                     const Surface& s, const RecordSource& records = {});
+                                     const Surface& s, EnvelopeRecords* records = nullptr);
+
+// v's envelope face, from the walk around its ring (step 6 of the build): `dualOfFace` gives the
+// FaceDual of each hull face of the ring.
+template <class DualOfFace>
+Geometry::HullFace* envelopeFaceOf(const Vertex* v, DualOfFace&& dualOfFace, const Surface& s,
+                                   EnvelopeRecords* records) {
+    const std::vector<const Geometry::HullFace*> ring = ringOf(v);
+    std::vector<FaceDual> duals;
+    duals.reserve(ring.size());
+    for (const Geometry::HullFace* f : ring) duals.push_back(dualOfFace(f));
+    return makeEnvelopeFace(v, ringCorners(v, ring, duals, s), s, records);
+}
 
 }  // namespace Envelope

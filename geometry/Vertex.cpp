@@ -11,7 +11,12 @@ using Geometry::Face;
 std::uint32_t nextVertexId = 0;
 
 Vertex::Vertex(double* coords, int coordCount)
-    : id(nextVertexId++), isSuper(false), coords(coords), coordCount(coordCount) {}
+    : id(ownId), isSuper(false), coords(coords), coordCount(coordCount), ownId(nextVertexId++) {}
+
+Vertex::Vertex(double* coords, int coordCount, std::uint32_t& idSlot)
+    : id(idSlot), isSuper(false), coords(coords), coordCount(coordCount) {
+    id = nextVertexId++;
+}
 
 Vertex::~Vertex() { delete[] coords; }
 

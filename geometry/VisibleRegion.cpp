@@ -4,67 +4,32 @@
 #include <cstring>
 #include <functional>
 
-#include "geometry/ConvexHull.h"
+#include "geometry/Face.h"
+#include "geometry/HullVisibility.h"
 
 using Geometry::HullFace;
-
-namespace {
-
-bool hasCorner(const Geometry::Face* f, const Vertex* v) {
-    return std::find(f->vertices, f->vertices + f->vertexCount, v) != f->vertices + f->vertexCount;
-}
-
-// True when the horizon edges (from -> to) form one simple cycle through every corner of the
-// region, each corner starting exactly one edge: the boundary of a disk whose vertices all lie
-// on it. `corners` is the number of distinct corners of the region's faces.
-bool isOneCycle(std::vector<std::pair<Vertex*, Vertex*>>& edges, std::size_t corners) {
-    if (edges.size() < 3 || edges.size() != corners) return false;
-    std::sort(edges.begin(), edges.end(), [](const auto& left, const auto& right) {
-        return std::less<Vertex*>()(left.first, right.first);
-    });
-    for (std::size_t i = 1; i < edges.size(); ++i) {
-        if (edges[i].first == edges[i - 1].first) return false;
-    }
-    const auto next = [&edges](const Vertex* from) -> Vertex* {
-        const auto at = std::lower_bound(edges.begin(), edges.end(), from,
-                                         [](const auto& edge, const Vertex* start) {
-                                             return std::less<const Vertex*>()(edge.first, start);
-                                         });
-        return at != edges.end() && at->first == from ? at->second : nullptr;
-    };
-    const Vertex* start = edges.front().first;
-    const Vertex* at = start;
-    for (std::size_t step = 0; step < edges.size(); ++step) {
-        at = next(at);
-        if (!at) return false;
-        if (at == start) return step + 1 == edges.size();
-    }
-    return false;
-}
-
-}  // namespace
 
 std::uint64_t VisibleRegion::lastStamp = 0;
 
 bool VisibleRegion::search(HullFace* seed, const Vertex* p, std::vector<HullFace*>& visible) {
     visible.clear();
-    if (!seed || !ConvexHull::sees(seed, p)) return false;
+    if (!seed || !HullVisibility::sees(seed, p)) return false;
     // Two stamps per search: met (regionStamp - 1) and admitted (regionStamp).
     lastStamp += 2;
     regionStamp = lastStamp;
     const std::uint64_t met = regionStamp - 1;
 
     // 1. From the seed across every edge, into the faces p sees and through the faces whose
-    //    plane p lies near; a face clearly in front of p bounds the search.
+    //    plane p lies near or below; a face p lies well behind bounds the search.
     pending.clear();
     pending.push_back(seed);
     seed->searchStamp = met;
     while (!pending.empty()) {
         HullFace* f = pending.back();
         pending.pop_back();
-        const ConvexHull::Side side = ConvexHull::sideOf(f, p);
-        if (side == ConvexHull::Side::behind) continue;
-        if (side == ConvexHull::Side::outside) {
+        const HullVisibility::SearchStep step = HullVisibility::searchStepAt(f, p);
+        if (step == HullVisibility::SearchStep::bound) continue;
+        if (step == HullVisibility::SearchStep::admit) {
             f->searchStamp = regionStamp;
             visible.push_back(f);
         }
@@ -81,20 +46,10 @@ bool VisibleRegion::search(HullFace* seed, const Vertex* p, std::vector<HullFace
               [](const HullFace* left, const HullFace* right) { return left->id < right->id; });
 
     // 3. Vouch for the region only when it is a disk bounded by one cycle through its corners.
-    std::vector<std::pair<Vertex*, Vertex*>>& edges = boundaryScratch;
-    std::vector<Vertex*>& corners = cornerScratch;
-    edges.clear();
-    corners.clear();
-    for (const HullFace* f : visible) {
-        for (int c = 0; c < 3; ++c) {
-            corners.push_back(f->vertices[c]);
-            if (f->neighbors[c]->searchStamp != regionStamp)
-                edges.emplace_back(f->vertices[c], f->vertices[(c + 1) % 3]);
-        }
-    }
-    std::sort(corners.begin(), corners.end(), std::less<Vertex*>());
-    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-    return isOneCycle(edges, corners.size());
+    horizonOf(visible, foundScratch);
+    sortHorizon(foundScratch, orderScratch, edgeScratch);
+    collectCorners(visible, cornerScratch);
+    return isOneCycle(foundScratch, edgeScratch) && edgeScratch.size() == cornerScratch.size();
 }
 
 void VisibleRegion::adopt(const std::vector<HullFace*>& visible) {
@@ -143,9 +98,9 @@ HullFace* VisibleRegion::seedUnder(const Vertex* const* planeCorners, const Vert
     // 1. The lower face over the triangle, where the hull has one on all three twins.
     if (known == 3) {
         for (Geometry::Face* f : lifted[0]->incidentFaces) {
-            if (hasCorner(f, lifted[1]) && hasCorner(f, lifted[2])) {
+            if (Geometry::hasCorner(f, lifted[1]) && Geometry::hasCorner(f, lifted[2])) {
                 auto* face = static_cast<HullFace*>(f);
-                if (ConvexHull::sees(face, p)) return face;
+                if (HullVisibility::sees(face, p)) return face;
             }
         }
     }
@@ -154,7 +109,7 @@ HullFace* VisibleRegion::seedUnder(const Vertex* const* planeCorners, const Vert
     for (int c = 0; c < known; ++c) {
         for (Geometry::Face* f : lifted[c]->incidentFaces) {
             auto* face = static_cast<HullFace*>(f);
-            if (ConvexHull::sees(face, p)) return face;
+            if (HullVisibility::sees(face, p)) return face;
         }
     }
     return nullptr;

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "geometry/HullFace.h"
+#include "geometry/HullHorizon.h"
 #include "geometry/Vertex.h"
 
 // The faces of a convex hull that a new point p sees, found by a search across shared edges
 // (the faces' neighbour links) from one face p is known to see, instead of a test of every
-// face. The result is the reference scan's: every face of faceMap for which ConvexHull::sees is
+// face. The result is the reference scan's: every face of faceMap for which HullVisibility::sees is
 // true, in ascending face id.
 //
 // Why the search finds every visible face. Around a hull vertex v the normals of the incident
@@ -19,13 +20,15 @@
 // So the visible faces at each vertex follow one another across shared edges, and the visible
 // region of a point outside a convex polytope is connected: walking from one visible face across
 // edges into visible faces reaches them all.
-// Rounding weakens this in two ways. A computed height differs from the exact one by up to the
-// rounding bound of the visibility test, and the hull is convex only to within the visibility
-// margin (a point that lay within the margin in front of a face did not remove it, which leaves
-// a fold at most that deep). A face whose height lies within a wider margin below zero
-// (ConvexHull::Side::nearPlane) is therefore passed through without being admitted: the faces
-// whose exact heights are positive, connected as argued, lie among the faces searched, and a
-// visible region split only by rounding is still found whole.
+// Rounding weakens this in two ways. A computed height differs from the exact one by up to its
+// rounding bound, and the hull is convex only up to folds that rounding and the margins leave:
+// a point that lay in front of a face by less than the visibility margin (roundingUnits rounding
+// bounds) did not remove it, and the region closing (geometry/RegionClosing.h) leaves standing
+// only faces a point sees by at most closingUnits bounds. So no fold is deeper than closingUnits
+// bounds. The search passes through, without admitting them, the faces p does not see whose
+// height lies above searchThroughUnits bounds below zero, four times that depth: the faces whose
+// exact heights are positive, connected as argued, lie among the faces searched, and a visible
+// region split only by such folds is still found whole.
 // Where it cannot vouch for the result the search says so and the caller scans: no face p sees
 // is known (no seed, or the seed does not see p), or the region found is not a disk bounded by
 // one horizon cycle through all its corners, as every visible region of points in convex
@@ -38,14 +41,6 @@
 // the bits of x and y (nothing in the data model links the twins).
 class VisibleRegion {
   public:
-    // A directed edge of the horizon, running from `from` to `to` as in its visible face
-    // (counterclockwise seen from outside), and the face beyond it, which p does not see.
-    struct HorizonEdge {
-        Vertex* from;
-        Vertex* to;
-        Geometry::HullFace* beyond;
-    };
-
     // The faces p sees, searched from `seed`, into `visible` in ascending id. False when the
     // search cannot vouch for the result (see above); `visible` is then not to be used.
     bool search(Geometry::HullFace* seed, const Vertex* p,
@@ -92,7 +87,9 @@ class VisibleRegion {
     static std::uint64_t lastStamp;
     // Scratch of the search.
     std::vector<Geometry::HullFace*> pending;
-    std::vector<std::pair<Vertex*, Vertex*>> boundaryScratch;
+    HorizonEdges foundScratch;
+    HorizonEdges edgeScratch;
+    std::vector<std::size_t> orderScratch;
     std::vector<Vertex*> cornerScratch;
     std::unordered_map<Place, Vertex*, PlaceHash> twins;
 };

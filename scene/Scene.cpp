@@ -30,7 +30,7 @@ Scene::Scene(PointList& points)
 
 Scene::~Scene() {
     releaseVoronoiDiagram(voronoi);
-    releaseEnvelope(envelope);
+    envelopeUpdates.release(envelope);
     delete triangulation;
     delete hull;
     delete paraboloid;
@@ -86,9 +86,8 @@ void Scene::reset() {
     paraboloid = new Paraboloid();
     delete oldParaboloid;
     // 5.-6. No envelope and no diagram until the next point is added.
-    releaseEnvelope(envelope);
+    envelopeUpdates.release(envelope);
     releaseVoronoiDiagram(voronoi);
-    envelopeUpdates.forget();
     voronoiUpdates.forget();
 }
 

@@ -14,6 +14,7 @@
 #include "geometry/ConvexHull.h"
 #include "geometry/HullFace.h"
 #include "geometry/Vertex.h"
+#include "tests/geometry/AddressOrderedVertices.h"
 #include "tests/support/HullChecker.h"
 
 namespace {
@@ -417,6 +418,62 @@ TEST(ConvexHull, FourCocircularPointsGiveFourFlatFaces) {
         EXPECT_NEAR(n[1], 0.0, 1e-12 * std::fabs(n[2]));
         EXPECT_NE(n[2], 0.0);
     }
+}
+
+// A fan face takes its corner order from the horizon edge where the orientation seen from the
+// centroid is definite: it must be the very face the general ordering makes, the same corners
+// in the same order and the same normal bit for bit, for every address order of its corners and
+// every place of the view point, from clearly off the face's plane to within the tolerance of
+// it (where the general ordering runs), with small and large heights.
+TEST(HullFanFace, CornerOrderFromTheHorizonEdgeIsTheGeneralOrdering) {
+    std::mt19937 random(1717u);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    int definite = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const double heightScale = trial % 4 == 3 ? 4000.0 : 3.0;
+        std::vector<std::array<double, 3>> corners;
+        for (int c = 0; c < 3; ++c) {
+            const double x = coordinate(random);
+            const double y = coordinate(random);
+            corners.push_back({x, y, heightScale * (x * x + y * y) + 1.0});
+        }
+        AddressOrderedVertices k(corners, 3);
+        // The view point: off the plane by a distance from 1e-12 to 1 of the face's size.
+        const double along = std::pow(10.0, -12.0 + 12.0 * (trial % 13) / 12.0);
+        double normal[3];
+        {
+            const double u[3] = {k[1]->x() - k[0]->x(), k[1]->y() - k[0]->y(),
+                                 k[1]->z() - k[0]->z()};
+            const double v[3] = {k[2]->x() - k[0]->x(), k[2]->y() - k[0]->y(),
+                                 k[2]->z() - k[0]->z()};
+            normal[0] = u[1] * v[2] - u[2] * v[1];
+            normal[1] = u[2] * v[0] - u[0] * v[2];
+            normal[2] = u[0] * v[1] - u[1] * v[0];
+        }
+        const double side = trial % 2 == 0 ? 1.0 : -1.0;
+        const double view[3] = {
+            (k[0]->x() + k[1]->x() + k[2]->x()) / 3.0 + side * along * normal[0],
+            (k[0]->y() + k[1]->y() + k[2]->y()) / 3.0 + side * along * normal[1],
+            (k[0]->z() + k[1]->z() + k[2]->z()) / 3.0 + side * along * normal[2]};
+        const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+        for (const auto& order : orders) {
+            Vertex* a = k[order[0]];
+            Vertex* b = k[order[1]];
+            Vertex* p = k[order[2]];
+            const std::uint32_t firstId = nextFaceId;
+            Geometry::HullFace general(a, b, p, view);
+            Geometry::HullFace* fromEdge = Geometry::HullFace::onHorizonEdge(a, b, p, view);
+            EXPECT_EQ(fromEdge->id, firstId + 1);
+            EXPECT_FALSE(fromEdge->isOuter);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(fromEdge->vertices[c], general.vertices[c]) << "trial " << trial;
+                EXPECT_EQ(fromEdge->normal[c], general.normal[c]) << "trial " << trial;
+            }
+            if (std::fabs(along) > 1e-3) ++definite;
+            delete fromEdge;
+        }
+    }
+    EXPECT_GT(definite, 0);
 }
 
 }  // namespace

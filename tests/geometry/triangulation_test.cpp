@@ -28,10 +28,7 @@ double latticeCoordinate(int pixel, int jitter) {
 
 Vertex* newPoint(double x, double y) { return new Vertex(new double[2]{x, y}, 2); }
 
-bool hasCorner(const Face* face, const Vertex* v) {
-    return std::find(face->vertices, face->vertices + face->vertexCount, v) !=
-           face->vertices + face->vertexCount;
-}
+using Geometry::hasCorner;
 
 bool hasEdge(const DelaunayTriangulation& t, const Vertex* a, const Vertex* b) {
     for (const auto& entry : t.faceMap) {

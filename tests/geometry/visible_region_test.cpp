@@ -198,7 +198,7 @@ class Session {
             if (!checked) return checked;
         }
         if (hull.valid) {
-            const std::string fault = neighborLinkFault(hull);
+            const std::string fault = neighborLinkFault(hull.faceMap, hull.flat);
             if (!fault.empty()) return ::testing::AssertionFailure() << fault;
         }
         return ringsByLinks(hull);
@@ -359,6 +359,37 @@ INSTANTIATE_TEST_SUITE_P(Families, SearchAgainstScan, ::testing::ValuesIn(family
 
 // A seed that does not see the point, or a hull the search cannot vouch for, sends the
 // insertion to the scan: the faces are the same.
+// The region closing may leave standing a face that a point sees by up to the passing margin,
+// which leaves a fold that deep; the search must still pass through every face beside such a
+// fold. Rings of cocircular clicks with the apex far out make the closing do so again and again
+// (their lifts are coplanar up to the rounding of their heights); concentric rings clicked after
+// them, and relifts, search across those folds. Every seeded search is checked against the scan.
+TEST(VisibleRegionSearch, FoldsTheRegionClosingLeavesDoNotHideVisibleFaces) {
+    const double pi = std::acos(-1.0);
+    for (const Surface& apex :
+         {Surface{1.0, 1000.0, 1000.0}, Surface{1.0, 300.0, -250.0}, Surface{1.0, -400.0, 120.0}}) {
+        SCOPED_TRACE(::testing::Message() << "apex " << apex.centerX << ", " << apex.centerY);
+        Session session;
+        session.relift(apex);
+        std::vector<PlanePoint> rings;
+        for (double radius : {0.5, 0.45, 0.3, 0.8}) {
+            const int perRing = radius == 0.5 ? 40 : 24;
+            for (int k = 0; k < perRing; ++k) {
+                const double angle = 2.0 * pi * (k + 0.5 * (radius < 0.5)) / perRing;
+                rings.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+            }
+            if (radius == 0.5) rings.push_back({0.1, -0.05});
+        }
+        for (const PlanePoint& p : asClicked(rings)) {
+            session.click(p);
+            ASSERT_TRUE(session.check()) << "after the click at " << p.first << ", " << p.second;
+        }
+        session.relift(apex);
+        ASSERT_TRUE(session.check()) << "after the relift";
+        EXPECT_GT(session.audit.searched, 60u);
+    }
+}
+
 TEST(VisibleRegionSearch, RefusesASeedThatDoesNotSeeThePoint) {
     ConvexHull hull;
     Paraboloid paraboloid;
@@ -456,13 +487,13 @@ TEST(HullNeighborLinks, CheckerAndRingWalkNoticeABrokenLink) {
     Paraboloid paraboloid;
     std::mt19937 random(63u);
     for (const PlanePoint& p : uniformFamily(20, random)) hull.insert(liftedVertex(paraboloid, p));
-    ASSERT_EQ(neighborLinkFault(hull), "");
+    ASSERT_EQ(neighborLinkFault(hull.faceMap, hull.flat), "");
     Geometry::HullFace* f = hull.faceMap.begin()->second;
     Geometry::HullFace* across = f->neighbors[0];
     Geometry::HullFace* other = f->neighbors[1];
 
     f->neighbors[0] = other;  // a face that has the edge of slot 1, not of slot 0
-    EXPECT_NE(neighborLinkFault(hull), "");
+    EXPECT_NE(neighborLinkFault(hull.faceMap, hull.flat), "");
     const Vertex* v = f->vertices[0];
     Geometry::Face** walked = orderedRing(v);
     Geometry::Face** reference = v->orderIncidentFaces();
@@ -471,9 +502,9 @@ TEST(HullNeighborLinks, CheckerAndRingWalkNoticeABrokenLink) {
     delete[] reference;
 
     f->neighbors[0] = nullptr;
-    EXPECT_NE(neighborLinkFault(hull), "");
+    EXPECT_NE(neighborLinkFault(hull.faceMap, hull.flat), "");
     f->neighbors[0] = across;
-    EXPECT_EQ(neighborLinkFault(hull), "");
+    EXPECT_EQ(neighborLinkFault(hull.faceMap, hull.flat), "");
 }
 
 // Rings of exactly cocircular points lift to a flat hull, and a point inside the ring then
@@ -530,7 +561,7 @@ TEST_P(ConvexHullRebuild, RingThenAPointInsideCloseTheHull) {
     ASSERT_FALSE(hull.flat);
     EXPECT_TRUE(HullChecker::check(hull));
     EXPECT_EQ(hull.faceMap.size(), 2u * hull.vertexMap.size() - 4u);
-    EXPECT_EQ(neighborLinkFault(hull), "");
+    EXPECT_EQ(neighborLinkFault(hull.faceMap, hull.flat), "");
     EXPECT_TRUE(ringsByLinks(hull));
 }
 

@@ -244,11 +244,11 @@ TEST_F(SceneTest, LiftedIdsAreAboveTheirPlaneVerticesAndGrowOnEveryRelift) {
 
 }  // namespace
 
-// The envelope list is public. A rebuild turns the faces it replaces into spares for the new
-// ones, so it must cope with a face in the list that it did not make: here one with a plane
-// corner (two coordinates) and a normal of three entries, which a remade corner or face would
-// overrun (AddressSanitizer reports the write). Two relifts: the second remakes the records
-// the first left.
+// The envelope list is public. A rebuild gives the faces it made back to its record pool, so it
+// must cope with a face in the list that it did not make: here one with a plane corner (two
+// coordinates) and a normal of three entries, which must be deleted, not taken for one of the
+// pool's (AddressSanitizer reports a wrong release). Two relifts: the second releases the
+// records the first made.
 TEST_F(SceneTest, EnvelopeRebuildTakesOverAFaceMadeElsewhereInTheList) {
     placeFive();
     auto* foreign = new Geometry::HullFace();

@@ -69,13 +69,6 @@ Collinearity collinearity(const Geometry::Face* f) {
     return Collinearity::No;
 }
 
-bool hasCorner(const Geometry::Face* f, const Vertex* v) {
-    for (int c = 0; c < f->vertexCount; ++c) {
-        if (f->vertices[c] == v) return true;
-    }
-    return false;
-}
-
 bool outsideClipBox(const double* p) {
     return p[0] < -clipHalfWidth || p[0] > clipHalfWidth || p[1] < -clipHalfWidth ||
            p[1] > clipHalfWidth || p[2] < clipFloor;
