@@ -74,30 +74,8 @@ Digests edgeMidpointRun(int sequence) {
 Digests mixedSessionRun(int sequence) {
     const unsigned seed = 15485863u + static_cast<unsigned>(sequence);
     ScenarioDriver driver(seed, squareWindow, ScenarioDriver::Checking::off);
-    std::mt19937& generator = driver.generator();
-    std::uniform_int_distribution<int> roll(0, 99);
-    std::uniform_int_distribution<int> sign(0, 1);
     Digests digests;
-    for (int step = 0; step < 150; ++step) {
-        const int r = roll(generator);
-        ScenarioStep next;
-        if (r < 70) {
-            const Pixel p = uniformPixels(generator, 1).front();
-            next = ScenarioStep::click(p.first, p.second);
-        } else if (r < 80) {
-            next = ScenarioStep::slopeKey(sign(generator) ? 1 : -1, randomPixel(generator, 1, 12));
-        } else if (r < 95) {
-            const int axis = sign(generator);
-            const int direction = sign(generator) ? 1 : -1;
-            next = ScenarioStep::arrowKey(axis == 0 ? direction : 0, axis == 1 ? direction : 0,
-                                          r < 90 ? 1 : randomPixel(generator, 10, 30));
-        } else if (r < 98) {
-            next = ScenarioStep::restoreDefaults();
-        } else {
-            next = ScenarioStep::reset();
-        }
-        playRecording(driver, {next}, digests);
-    }
+    playRecording(driver, mixedSessionSteps(driver.generator(), 150), digests);
     return digests;
 }
 

@@ -217,27 +217,7 @@ TEST_P(MixedSessions, ClicksKeysAndResetsInRandomOrder) {
     const unsigned seed = 15485863u + static_cast<unsigned>(sequence);
     SCOPED_TRACE(testing::Message() << "sequence " << sequence << ", seed " << seed);
     ScenarioDriver driver(seed, squareWindow);
-    std::mt19937& generator = driver.generator();
-    std::uniform_int_distribution<int> roll(0, 99);
-    std::uniform_int_distribution<int> sign(0, 1);
-    for (int step = 0; step < 150; ++step) {
-        const int r = roll(generator);
-        ScenarioStep next;
-        if (r < 70) {
-            const Pixel p = uniformPixels(generator, 1).front();
-            next = ScenarioStep::click(p.first, p.second);
-        } else if (r < 80) {
-            next = ScenarioStep::slopeKey(sign(generator) ? 1 : -1, randomPixel(generator, 1, 12));
-        } else if (r < 95) {
-            const int axis = sign(generator);
-            const int direction = sign(generator) ? 1 : -1;
-            next = ScenarioStep::arrowKey(axis == 0 ? direction : 0, axis == 1 ? direction : 0,
-                                          r < 90 ? 1 : randomPixel(generator, 10, 30));
-        } else if (r < 98) {
-            next = ScenarioStep::restoreDefaults();
-        } else {
-            next = ScenarioStep::reset();
-        }
+    for (const ScenarioStep& next : mixedSessionSteps(driver.generator(), 150)) {
         ASSERT_TRUE(driver.play(next));
     }
     std::cout << "[ scenario ] MixedSessions sequence " << sequence << ": " << driver.stepsPlayed()

@@ -9,6 +9,7 @@
 #include "app/ClickPlacement.h"
 #include "geometry/DelaunayFace.h"
 #include "geometry/Vertex.h"
+#include "tests/support/ClickFamilies.h"
 #include "tests/support/SceneChecks.h"
 
 namespace {
@@ -72,6 +73,33 @@ std::vector<ScenarioStep> paraboloidKeyRun() {
     return {ScenarioStep::slopeKey(-1, 10),    ScenarioStep::arrowKey(+1, 0, 10),
             ScenarioStep::slopeKey(+1, 15),    ScenarioStep::arrowKey(0, -1, 20),
             ScenarioStep::arrowKey(-1, +1, 1), ScenarioStep::restoreDefaults()};
+}
+
+std::vector<ScenarioStep> mixedSessionSteps(std::mt19937& generator, int count) {
+    std::uniform_int_distribution<int> roll(0, 99);
+    std::uniform_int_distribution<int> sign(0, 1);
+    std::vector<ScenarioStep> steps;
+    for (int step = 0; step < count; ++step) {
+        const int r = roll(generator);
+        if (r < 70) {
+            const ClickFamilies::Pixel p = ClickFamilies::uniformPixels(generator, 1).front();
+            steps.push_back(ScenarioStep::click(p.first, p.second));
+        } else if (r < 80) {
+            steps.push_back(ScenarioStep::slopeKey(sign(generator) ? 1 : -1,
+                                                   ClickFamilies::randomPixel(generator, 1, 12)));
+        } else if (r < 95) {
+            const int axis = sign(generator);
+            const int direction = sign(generator) ? 1 : -1;
+            steps.push_back(
+                ScenarioStep::arrowKey(axis == 0 ? direction : 0, axis == 1 ? direction : 0,
+                                       r < 90 ? 1 : ClickFamilies::randomPixel(generator, 10, 30)));
+        } else if (r < 98) {
+            steps.push_back(ScenarioStep::restoreDefaults());
+        } else {
+            steps.push_back(ScenarioStep::reset());
+        }
+    }
+    return steps;
 }
 
 std::ostream& operator<<(std::ostream& out, const ScenarioStep& step) {

@@ -47,6 +47,11 @@ std::vector<ScenarioStep> clickSteps(const std::vector<std::pair<int, int>>& pix
 // the other axis (far outside the square), back one step, and the defaults.
 std::vector<ScenarioStep> paraboloidKeyRun();
 
+// A session as a user plays it, drawn from the generator: clicks (70 %), slope keys held for up
+// to 12 presses, arrow keys (single presses and runs of 10 to 30 that take the apex far outside
+// the square), "r" and now and then "R".
+std::vector<ScenarioStep> mixedSessionSteps(std::mt19937& generator, int count);
+
 // The square viewport of the input window after its last reshape.
 struct ScenarioViewport {
     double viewSize = 400.0;
