@@ -102,9 +102,18 @@ int growExpansion(const double* e, int n, double b, double* h) {
 }  // namespace
 
 int exactOrientationSign(double ax, double ay, double bx, double by, double cx, double cy) {
-    // The determinant of the rows (1, a), (1, b), (1, c) is the sum of six products of input
-    // coordinates; each product is two doubles exactly, and their sum an exact expansion whose
-    // largest nonzero component carries the sign.
+    // First in plain doubles: where the value clears the bound on its rounding (the differences
+    // and the two products each round once), its sign is the exact one.
+    const double left = (bx - ax) * (cy - ay);
+    const double right = (by - ay) * (cx - ax);
+    const double value = left - right;
+    const double roundingBound =
+        4.0 * std::numeric_limits<double>::epsilon() * (std::fabs(left) + std::fabs(right));
+    if (value > roundingBound) return 1;
+    if (value < -roundingBound) return -1;
+    // Otherwise exactly: the determinant of the rows (1, a), (1, b), (1, c) is the sum of six
+    // products of input coordinates; each product is two doubles exactly, and their sum an
+    // exact expansion whose largest nonzero component carries the sign.
     const double factors[6][2] = {{bx, cy}, {-by, cx}, {-ax, cy}, {ay, cx}, {ax, by}, {-ay, bx}};
     double terms[12];
     for (int i = 0; i < 6; ++i)

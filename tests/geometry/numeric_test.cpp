@@ -199,4 +199,52 @@ INSTANTIATE_TEST_SUITE_P(
                     SignCase{"minusInfinity", -std::numeric_limits<double>::infinity(), -1}),
     [](const testing::TestParamInfo<SignCase>& info) { return info.param.name; });
 
+// The exact orientation against integer arithmetic: coordinates that are multiples of 2^-60
+// (every double from 2^-8 to 1 is one) times 2^60 are integers below 2^60, whose products and
+// their sum fit in 128 bits exactly. Near-collinear triples (the third point on the line
+// through the others, moved by a few units in the last place) are where plain doubles give
+// the wrong sign or none.
+__extension__ typedef __int128 Wide;  // a compiler extension: this test's reference only
+
+Wide scaled(double value) { return static_cast<Wide>(std::ldexp(value, 60)); }
+
+int referenceOrientation(double ax, double ay, double bx, double by, double cx, double cy) {
+    const Wide value = (scaled(bx) - scaled(ax)) * (scaled(cy) - scaled(ay)) -
+                       (scaled(by) - scaled(ay)) * (scaled(cx) - scaled(ax));
+    return value > 0 ? 1 : value < 0 ? -1 : 0;
+}
+
+TEST(ExactOrientationSign, AgreesWithIntegerArithmeticOnNearlyCollinearPoints) {
+    std::mt19937 generator(61);
+    std::uniform_real_distribution<double> coordinate(0.00390625, 1.0);
+    std::uniform_real_distribution<double> along(0.0, 1.0);
+    std::uniform_int_distribution<int> nudge(-3, 3);
+    int wrongByPlainDoubles = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double ax = coordinate(generator);
+        const double ay = coordinate(generator);
+        const double bx = coordinate(generator);
+        const double by = coordinate(generator);
+        const double t = along(generator);
+        double cx = ax + t * (bx - ax);
+        double cy = ay + t * (by - ay);
+        for (int k = nudge(generator); k != 0; k += k > 0 ? -1 : 1) {
+            cy = std::nextafter(cy, k > 0 ? 2.0 : 0.0);
+        }
+        if (cx < 0.00390625 || cy < 0.00390625) continue;
+        const int expected = referenceOrientation(ax, ay, bx, by, cx, cy);
+        ASSERT_EQ(exactOrientationSign(ax, ay, bx, by, cx, cy), expected)
+            << "a (" << ax << ", " << ay << "), b (" << bx << ", " << by << "), c (" << cx << ", "
+            << cy << ")";
+        const double plain = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+        if ((plain > 0) - (plain < 0) != expected) ++wrongByPlainDoubles;
+    }
+    // The cases are hard ones: plain doubles get a good share of them wrong.
+    EXPECT_GT(wrongByPlainDoubles, 1000);
+    // Exactly collinear points on a line of slope 1.
+    EXPECT_EQ(exactOrientationSign(0.1, 0.1, 0.3, 0.3, 0.7, 0.7), 0);
+    EXPECT_EQ(exactOrientationSign(0.1, 0.1, 0.3, 0.3, 0.7, std::nextafter(0.7, 1.0)), 1);
+    EXPECT_EQ(exactOrientationSign(0.1, 0.1, 0.3, 0.3, 0.7, std::nextafter(0.7, 0.0)), -1);
+}
+
 }  // namespace
