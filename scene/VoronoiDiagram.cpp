@@ -19,17 +19,21 @@ void buildVoronoiDiagram(const DelaunayTriangulation& triangulation, VoronoiMap&
     //    for the face, or the face found there is not a current triangle) also gives null: the
     //    diagram then lacks that edge rather than pointing at a stale record.
     for (const auto& [faceId, face] : triangulation.faceMap) {
-        VoronoiVertex* record = voronoi.at(faceId);
-        for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
-            record->neighbors[i] = nullptr;
-            const auto& opposite = face->vertices[i]->oppositeFaces;
-            const auto entry = opposite.find(faceId);
-            if (entry == opposite.end()) continue;
-            const Geometry::Face* across = entry->second;
-            if (across == nullptr || across->isOuter) continue;
-            const auto found = voronoi.find(across->id);
-            if (found != voronoi.end()) record->neighbors[i] = found->second;
-        }
+        linkVoronoiNeighbors(face, voronoi.at(faceId), voronoi);
+    }
+}
+
+void linkVoronoiNeighbors(const Geometry::DelaunayFace* face, VoronoiVertex* record,
+                          const VoronoiMap& voronoi) {
+    for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
+        record->neighbors[i] = nullptr;
+        const auto& opposite = face->vertices[i]->oppositeFaces;
+        const auto entry = opposite.find(face->id);
+        if (entry == opposite.end()) continue;
+        const Geometry::Face* across = entry->second;
+        if (across == nullptr || across->isOuter) continue;
+        const auto found = voronoi.find(across->id);
+        if (found != voronoi.end()) record->neighbors[i] = found->second;
     }
 }
 

@@ -12,27 +12,6 @@ namespace {
 
 using VoronoiMap = std::map<std::uint32_t, VoronoiVertex*>;
 
-// The Voronoi vertex across the edge of `face` opposite `corner`, or null when that edge lies
-// on the super-triangle's outline. A triangulation that breaks its adjacency invariants (the
-// corner has no entry for the face, or the face found there is not a current triangle) also
-// gives null: the diagram then lacks that edge rather than pointing at a stale record.
-VoronoiVertex* neighborAcross(const Vertex* corner, std::uint32_t faceId,
-                              const VoronoiMap& voronoi) {
-    const auto entry = corner->oppositeFaces.find(faceId);
-    if (entry == corner->oppositeFaces.end()) return nullptr;
-    const Geometry::Face* across = entry->second;
-    if (across == nullptr || across->isOuter) return nullptr;
-    const auto found = voronoi.find(across->id);
-    return found == voronoi.end() ? nullptr : found->second;
-}
-
-void linkNeighbors(const Geometry::DelaunayFace* face, VoronoiVertex* record,
-                   const VoronoiMap& voronoi) {
-    for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
-        record->neighbors[i] = neighborAcross(face->vertices[i], face->id, voronoi);
-    }
-}
-
 // Every neighbour of the record links back to it. An update relies on it: the flood from a
 // removed record finds every record that still points there only while links are mutual.
 bool linksBack(const VoronoiVertex* record) {
@@ -160,9 +139,10 @@ void VoronoiUpdater::update(const DelaunayTriangulation& triangulation, VoronoiM
         faceIdOf.emplace(record, face->id);
         fresh.push_back(record);
     }
-    for (std::size_t k = 0; k < added.size(); ++k) linkNeighbors(added[k], fresh[k], voronoi);
+    for (std::size_t k = 0; k < added.size(); ++k)
+        linkVoronoiNeighbors(added[k], fresh[k], voronoi);
     for (VoronoiVertex* record : relink) {
-        linkNeighbors(faceMap.at(faceIdOf.at(record)), record, voronoi);
+        linkVoronoiNeighbors(faceMap.at(faceIdOf.at(record)), record, voronoi);
     }
     firstUnseenFaceId = nextFaceId;
     bool mutual = true;
