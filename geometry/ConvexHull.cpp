@@ -50,11 +50,20 @@ double* ConvexHull::centroid() const {
 
 void ConvexHull::clear() {
     // Every vertex goes too, so the faces need not be taken out of their incident sets first.
-    for (auto& entry : faceMap) delete entry.second;
+    // The pool's faces hold nothing of their own to free: they go with the pool below.
+    for (auto& entry : faceMap) {
+        HullFace* f = entry.second;
+        if (!HullRecords::holds(f)) {
+            delete f;
+        } else if (f->normal != f->normalStorage || f->vertices != f->cornerStorage) {
+            f->~HullFace();
+        }
+    }
     faceMap.clear();
     facesMade = 0;
-    for (auto& entry : vertexMap) delete entry.second;
+    for (auto& entry : vertexMap) HullRecords::destroy(entry.second);
     vertexMap.clear();
+    records.rewind();
     region.forgetTwins();
     conflicts.stop();
     sums.resum(vertexMap);
@@ -125,13 +134,13 @@ void ConvexHull::buildTetrahedron(Vertex* p) {
     }
 
     // F1 on u, v, w first, then one face on each of its ordered edges k0k1, k1k2, k2k0 with p.
-    HullFace* base = new HullFace(others[0], others[1], others[2], g);
+    HullFace* base = records.makeFace(others[0], others[1], others[2], g);
     addFace(base);
     Vertex* k0 = base->vertices[0];
     Vertex* k1 = base->vertices[1];
     Vertex* k2 = base->vertices[2];
-    HullFace* faces[4] = {base, new HullFace(k0, k1, p, g), new HullFace(k1, k2, p, g),
-                          new HullFace(k2, k0, p, g)};
+    HullFace* faces[4] = {base, records.makeFace(k0, k1, p, g), records.makeFace(k1, k2, p, g),
+                          records.makeFace(k2, k0, p, g)};
     for (int side = 1; side < 4; ++side) addFace(faces[side]);
     linkShared(faces, 4);
 }
@@ -186,7 +195,7 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
     for (int i = 1; i <= n; ++i) {
         Vertex* a = horizon[i - 1];
         Vertex* b = horizon[i % n];
-        HullFace* f = HullFace::onHorizonEdge(a, b, p, g);
+        HullFace* f = records.makeFanFace(a, b, p, g);
         keepOrientation(f, a, b, p);
         addFace(f);
         fanScratch.push_back(f);
@@ -202,7 +211,7 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
         faceMap.erase(f->id);
         --facesMade;
         detach(f);
-        delete f;
+        records.release(f);
     }
 }
 
@@ -243,7 +252,7 @@ void ConvexHull::rebuildAroundNewApex(Vertex* p) {
 void ConvexHull::releaseFaces() {
     for (auto& entry : faceMap) {
         detach(entry.second);
-        delete entry.second;
+        records.release(entry.second);
     }
     faceMap.clear();
     facesMade = 0;

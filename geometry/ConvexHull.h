@@ -9,6 +9,7 @@
 #include "geometry/ConflictRecords.h"
 #include "geometry/HullFace.h"
 #include "geometry/HullHorizon.h"
+#include "geometry/HullRecords.h"
 #include "geometry/HullVisibility.h"
 #include "geometry/Vertex.h"
 #include "geometry/VisibleRegion.h"
@@ -43,8 +44,14 @@ class ConvexHull {
     // (ConflictRecords), from which its insertion searches.
     void insertAll(const std::vector<Vertex*>& vertices);
 
-    // Back to the freshly constructed state: releases every vertex and face, valid false.
+    // Back to the freshly constructed state: releases every vertex and face, valid false. The
+    // records of the hull's pool go in one step.
     void clear();
+
+    // A lifted vertex at (x, y, z), taking the next vertex id, in the hull's pool: for insert or
+    // insertAll into this hull, which then owns it (clear() releases it). Vertices made with new
+    // may be inserted as well.
+    Vertex* makeVertex(double x, double y, double z) { return records.makeVertex(x, y, z); }
 
     // The visibility rule of every step (geometry/HullVisibility.h).
     using Side = HullVisibility::Side;
@@ -65,6 +72,9 @@ class ConvexHull {
     static SearchAudit* audit;
 
   private:
+    // The face records and the lifted vertices made for this hull (the destructor empties the
+    // maps before the pool goes).
+    HullRecords records;
     CentroidSums sums;
 
     // Faces the hull entered in faceMap and has not removed: while faceMap holds exactly these,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <new>
 
 #include "geometry/Numeric.h"
 #include "geometry/Vertex.h"
@@ -44,7 +45,8 @@ HullFace::~HullFace() {
     if (vertices == cornerStorage) vertices = nullptr;  // not the base's to free
 }
 
-HullFace* HullFace::onHorizonEdge(Vertex* a, Vertex* b, Vertex* p, const double* viewPoint) {
+HullFace* HullFace::onHorizonEdge(Vertex* a, Vertex* b, Vertex* p, const double* viewPoint,
+                                  void* place) {
     // The general ordering takes the corners in address order s0 < s1 < s2 and tests, seen from
     // the view point, the three cyclic rotations of (s2, s0, s1) (all clockwise or flat: the
     // order [s2, s0, s1]), then the three of (s2, s1, s0) (all clockwise or flat: [s0, s2, s1]),
@@ -68,9 +70,9 @@ HullFace* HullFace::onHorizonEdge(Vertex* a, Vertex* b, Vertex* p, const double*
     const double rounding =
         1024.0 * std::numeric_limits<double>::epsilon() * size[0] * size[1] * size[2];
     if (!(std::fabs(value) > orientationTolerance + 2.0 * rounding)) {
-        return new HullFace(a, b, p, viewPoint);
+        return new (place) HullFace(a, b, p, viewPoint);
     }
-    auto* face = new HullFace();
+    auto* face = new (place) HullFace();
     const bool clockwise = value < 0.0;
     face->cornerStorage[0] = clockwise ? s[2] : s[0];
     face->cornerStorage[1] = clockwise ? s[0] : s[2];

@@ -34,6 +34,8 @@ class HullFace : public Face {
     // other array the fields are given is freed by the destructor as usual.
     Vertex* cornerStorage[3] = {nullptr, nullptr, nullptr};
     double normalStorage[3] = {0.0, 0.0, 0.0};
+    // Made in a hull's pool (geometry/HullRecords), which releases it; false for every other face.
+    bool pooled = false;
 
     // An empty face for the envelope builder, which fills it in.
     HullFace() = default;
@@ -46,8 +48,14 @@ class HullFace : public Face {
     // in the same order. Where the orientation of the corners seen from viewPoint is beyond the
     // tolerance with room for its rounding, every orientation the general ordering would test has
     // a known sign and the order follows from it directly; otherwise the general ordering runs.
-    // Kept for speed: a relift gains by it (docs/performance.md).
-    static HullFace* onHorizonEdge(Vertex* a, Vertex* b, Vertex* p, const double* viewPoint);
+    // Kept for speed: a relift gains by it (docs/performance.md). The face is constructed in
+    // `place`, room for one HullFace, and released by whoever gave that room.
+    static HullFace* onHorizonEdge(Vertex* a, Vertex* b, Vertex* p, const double* viewPoint,
+                                   void* place);
+    // The same face on the heap (delete).
+    static HullFace* onHorizonEdge(Vertex* a, Vertex* b, Vertex* p, const double* viewPoint) {
+        return onHorizonEdge(a, b, p, viewPoint, ::operator new(sizeof(HullFace)));
+    }
 
     // normal = (k1 - k0) x (k2 - k0) of the corners in their current order (three entries, in
     // the face's normal array when it has one).

@@ -7,14 +7,10 @@
 
 namespace {
 
-// Lifted vertices live in space: x, y and the height on the paraboloid.
-constexpr int liftedCoordCount = 3;
-
-// A new lifted vertex over (x, y), taking the next vertex id; the hull it is inserted into
-// owns it.
-Vertex* liftedVertex(const Paraboloid& paraboloid, double x, double y) {
-    double* coords = new double[liftedCoordCount]{x, y, paraboloid.heightAt(x, y)};
-    return new Vertex(coords, liftedCoordCount);
+// A new lifted vertex over (x, y), taking the next vertex id, in the pool of the hull it is
+// inserted into, which owns it.
+Vertex* liftedVertex(ConvexHull& hull, const Paraboloid& paraboloid, double x, double y) {
+    return hull.makeVertex(x, y, paraboloid.heightAt(x, y));
 }
 
 }  // namespace
@@ -49,7 +45,7 @@ void Scene::addPoint(Vertex* vertex) {
     // 3. The lifted twin takes its id only now, so it is always newer than the plane vertex. It
     //    lies below the hull face over the triangle the plane insert split, which the hull
     //    searches from.
-    hull->insert(liftedVertex(*paraboloid, vertex->x(), vertex->y()),
+    hull->insert(liftedVertex(*hull, *paraboloid, vertex->x(), vertex->y()),
                  triangulation->lastSplitCorners);
     // 4. The envelope follows the hull: the faces of the new point and of the horizon around it
     //    are made again, and every face takes the ids a whole rebuild would give it.
@@ -64,7 +60,7 @@ void Scene::relift() {
     //    and inserted in that order; given all at once, the hull knows the points to come.
     std::vector<Vertex*> lifted;
     for (const InputPoint& point : *points) {
-        lifted.push_back(liftedVertex(*paraboloid, point.x, point.y));
+        lifted.push_back(liftedVertex(*hull, *paraboloid, point.x, point.y));
     }
     hull->insertAll(lifted);
     // 3. The envelope of the new hull. The plane side does not depend on the paraboloid.

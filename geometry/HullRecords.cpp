@@ -1,0 +1,93 @@
+#include "geometry/HullRecords.h"
+
+#include <new>
+
+#include "geometry/SpareRecords.h"
+
+using Geometry::HullFace;
+
+HullRecords::~HullRecords() { releaseAll(); }
+
+void* HullRecords::carve(std::size_t size) {
+    if (chunkIndex < chunks.size() && chunkUsed + size > chunkSize) {
+        ++chunkIndex;
+        chunkUsed = 0;
+    }
+    if (chunkIndex >= chunks.size()) {
+        chunks.push_back(static_cast<char*>(::operator new(chunkSize)));
+        chunkIndex = chunks.size() - 1;
+        chunkUsed = 0;
+    }
+    void* block = chunks[chunkIndex] + chunkUsed;
+    chunkUsed += size;
+    markInUse(block, size);
+    return block;
+}
+
+void* HullRecords::faceBlock() {
+    if (!spareFaces.empty()) {
+        void* block = spareFaces.back();
+        spareFaces.pop_back();
+        markInUse(block, faceSize);
+        return block;
+    }
+    return carve(faceSize);
+}
+
+HullFace* HullRecords::makeFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint) {
+    auto* face = new (faceBlock()) HullFace(u, v, w, viewPoint);
+    face->pooled = true;
+    return face;
+}
+
+HullFace* HullRecords::makeFanFace(Vertex* a, Vertex* b, Vertex* p, const double* viewPoint) {
+    HullFace* face = HullFace::onHorizonEdge(a, b, p, viewPoint, faceBlock());
+    face->pooled = true;
+    return face;
+}
+
+void HullRecords::release(HullFace* f) {
+    if (!holds(f)) {
+        delete f;
+        return;
+    }
+    f->~HullFace();
+    spareFaces.push_back(f);
+    markSpare(f, faceSize);
+}
+
+Vertex* HullRecords::makeVertex(double x, double y, double z) {
+    char* block = static_cast<char*>(carve(vertexSize));
+    auto* coords = reinterpret_cast<double*>(block + vertexCoordsOffset);
+    coords[0] = x;
+    coords[1] = y;
+    coords[2] = z;
+    return new (block) Vertex(coords, 3);
+}
+
+void HullRecords::destroy(Vertex* v) {
+    if (!holds(v)) {
+        delete v;
+        return;
+    }
+    v->coords = nullptr;  // in the block, not the vertex's to free
+    v->~Vertex();
+}
+
+void HullRecords::rewind() {
+    spareFaces.clear();
+    chunkIndex = 0;
+    chunkUsed = 0;
+    for (char* chunk : chunks) markSpare(chunk, chunkSize);
+}
+
+void HullRecords::releaseAll() {
+    for (char* chunk : chunks) {
+        markInUse(chunk, chunkSize);
+        ::operator delete(chunk);
+    }
+    std::vector<char*>().swap(chunks);
+    std::vector<void*>().swap(spareFaces);
+    chunkIndex = 0;
+    chunkUsed = 0;
+}
