@@ -280,6 +280,38 @@ TEST(ConvexHull, FreshLiftsOfTheSamePointsGiveTheSameCornersWithNewIds) {
     EXPECT_GT(hull.vertexMap.begin()->first, largestVertexBefore);
 }
 
+// The hull's own lifts (makeVertex, in its pool) and lifts made with new may be mixed; clear()
+// releases both kinds, and the pool's memory is used again by the next relift.
+TEST(ConvexHull, PooledAndHeapLiftsGiveTheSameHullAcrossRelifts) {
+    std::mt19937 random(23);
+    const std::vector<LatticePoint> points = clicks(random, Pattern::scatter, 60);
+    ConvexHull hull;
+    for (const LatticePoint& p : points) hull.insert(lift(p.x(), p.y(), unitSurface));
+    const std::set<CornerCycle> expected = cornerCycles(hull);
+
+    // Every lift pooled, then every other one, then every third made with new.
+    for (int heapEvery : {0, 2, 3}) {
+        SCOPED_TRACE("heap lift every " + std::to_string(heapEvery));
+        hull.clear();
+        const std::uint32_t firstId = nextVertexId;
+        std::vector<Vertex*> lifted;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const double x = points[i].x();
+            const double y = points[i].y();
+            if (heapEvery > 0 && i % static_cast<std::size_t>(heapEvery) == 0) {
+                lifted.push_back(lift(x, y, unitSurface));
+            } else {
+                lifted.push_back(hull.makeVertex(x, y, x * x + y * y + 1.0));
+            }
+        }
+        hull.insertAll(lifted);
+        ASSERT_TRUE(HullChecker::check(hull));
+        EXPECT_EQ(cornerCycles(hull), expected);
+        EXPECT_EQ(hull.vertexMap.begin()->first, firstId);
+        EXPECT_EQ(hull.vertexMap.rbegin()->first, firstId + points.size() - 1);
+    }
+}
+
 // --- Cocircular clicks -----------------------------------------------------------------------
 //
 // Four cocircular clicks lift to four points in one plane. The tetrahedron built on them is
