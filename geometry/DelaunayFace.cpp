@@ -24,11 +24,6 @@ Bisector bisectorOf(const Vertex* a, const Vertex* b) {
     return {(b->x() + a->x()) * 0.5, (a->y() + b->y()) * 0.5, a->y() - b->y(), b->x() - a->x()};
 }
 
-// The exact orientation of a, b, c: +1 counterclockwise, -1 clockwise, 0 exactly collinear.
-int exactOrientation(const Vertex* a, const Vertex* b, const Vertex* c) {
-    return exactOrientationSign(a->x(), a->y(), b->x(), b->y(), c->x(), c->y());
-}
-
 // The bisector of R and P, the replacement for a bisector that has no slope.
 Bisector bisectorOfRP(const Vertex* p, const Vertex* r) {
     return {(r->x() + p->x()) * 0.5, (r->y() + p->y()) * 0.5, r->y() - p->y(), p->x() - r->x()};
@@ -91,26 +86,28 @@ bool DelaunayFace::contains(const Vertex* p) const {
     return !isFlat() || withinLongestEdge(p);
 }
 
+int exactOrientation(const Vertex* a, const Vertex* b, const Vertex* c) {
+    return exactOrientationSign(a->x(), a->y(), b->x(), b->y(), c->x(), c->y());
+}
+
 bool DelaunayFace::isFlat() const { return orientationSign(orientationValue()) == 0; }
 
 bool DelaunayFace::withinLongestEdge(const Vertex* p) const {
-    int longest = 0;
-    double longestSquared = -1.0;
+    double dx = 0.0;
+    double dy = 0.0;
+    const Vertex* start = nullptr;
     for (int k = 0; k < 3; ++k) {
         const Vertex* a = vertices[k];
         const Vertex* b = vertices[(k + 1) % 3];
-        const double dx = b->x() - a->x();
-        const double dy = b->y() - a->y();
-        if (dx * dx + dy * dy > longestSquared) {
-            longestSquared = dx * dx + dy * dy;
-            longest = k;
+        const double ex = b->x() - a->x();
+        const double ey = b->y() - a->y();
+        if (start == nullptr || ex * ex + ey * ey > dx * dx + dy * dy) {
+            start = a;
+            dx = ex;
+            dy = ey;
         }
     }
-    const Vertex* a = vertices[longest];
-    const Vertex* b = vertices[(longest + 1) % 3];
-    const double dx = b->x() - a->x();
-    const double dy = b->y() - a->y();
-    const double along = (p->x() - a->x()) * dx + (p->y() - a->y()) * dy;
+    const double along = (p->x() - start->x()) * dx + (p->y() - start->y()) * dy;
     return along >= 0.0 && along <= dx * dx + dy * dy;
 }
 

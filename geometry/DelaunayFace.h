@@ -46,4 +46,8 @@ class DelaunayFace : public Face {
     bool withinLongestEdge(const Vertex* p) const;
 };
 
+// The exact orientation of the plane points a, b, c: +1 counterclockwise, -1 clockwise, 0 only
+// when exactly collinear (exactOrientationSign of their x and y).
+int exactOrientation(const Vertex* a, const Vertex* b, const Vertex* c);
+
 }  // namespace Geometry

@@ -24,11 +24,8 @@ constexpr double superCorners[3][2] = {{1000.0, 1000.0}, {-1000.0, 1000.0}, {0.0
 // other, as across the short edge of a flat triangle.
 bool flipKeepsTiling(const Vertex* v, const Vertex* u, const Vertex* shared0,
                      const Vertex* shared1) {
-    const int side0 =
-        exactOrientationSign(v->x(), v->y(), u->x(), u->y(), shared0->x(), shared0->y());
-    const int side1 =
-        exactOrientationSign(v->x(), v->y(), u->x(), u->y(), shared1->x(), shared1->y());
-    return side0 * side1 < 0;
+    return Geometry::exactOrientation(v, u, shared0) * Geometry::exactOrientation(v, u, shared1) <
+           0;
 }
 
 // The neighbour's corners that are also face's corners, in the neighbour's stored order, and
@@ -39,9 +36,7 @@ void splitByIdentity(const DelaunayFace* face, const DelaunayFace* neighbour, Ve
     farCorner = nullptr;
     for (int k = 0; k < 3; ++k) {
         Vertex* corner = neighbour->vertices[k];
-        const bool onFace = corner == face->vertices[0] || corner == face->vertices[1] ||
-                            corner == face->vertices[2];
-        if (!onFace) {
+        if (!Geometry::hasCorner(face, corner)) {
             farCorner = corner;
         } else if (sharedCount < 2) {
             shared[sharedCount++] = corner;
@@ -60,9 +55,9 @@ bool isFaceOf(const DelaunayFace* face, const Vertex* corner) {
 // sign, and not the one shared with `from`; -1 when v lies inside or on the boundary.
 int edgeBeyond(const DelaunayFace* face, const Vertex* v, const DelaunayFace* from) {
     for (int k = 0; k < 3; ++k) {
-        const Vertex* a = face->vertices[k];
-        const Vertex* b = face->vertices[(k + 1) % 3];
-        if (exactOrientationSign(a->x(), a->y(), b->x(), b->y(), v->x(), v->y()) >= 0) continue;
+        if (Geometry::exactOrientation(face->vertices[k], face->vertices[(k + 1) % 3], v) >= 0) {
+            continue;
+        }
         const Vertex* apex = face->vertices[(k + 2) % 3];
         if (from != nullptr && apex->oppositeFaces.at(face->id) == from) continue;
         return k;
@@ -149,24 +144,24 @@ bool DelaunayTriangulation::insert(Vertex* v) {
 // line), the triangle that holds v exactly is split instead, found by walking across the edges
 // v lies beyond; where the walk finds none within a few steps, the located triangle.
 DelaunayFace* DelaunayTriangulation::soundContainer(DelaunayFace* located, const Vertex* v) const {
-    const int beyondEdge = edgeBeyond(located, v, nullptr);
-    if (beyondEdge < 0) return located;
-    const Vertex* a = located->vertices[beyondEdge];
-    const Vertex* b = located->vertices[(beyondEdge + 1) % 3];
-    const Vertex* apex = located->vertices[(beyondEdge + 2) % 3];
+    int beyond = edgeBeyond(located, v, nullptr);
+    if (beyond < 0) return located;
+    const Vertex* apex = located->vertices[(beyond + 2) % 3];
     const Vertex* far = apex->oppositeVertex(located);
-    if (far == nullptr || flipKeepsTiling(v, far, a, b)) return located;
+    if (far == nullptr ||
+        flipKeepsTiling(v, far, located->vertices[beyond], located->vertices[(beyond + 1) % 3])) {
+        return located;
+    }
 
     constexpr int walkSteps = 16;
-    const DelaunayFace* previous = nullptr;
-    const DelaunayFace* current = located;
+    DelaunayFace* current = located;
     for (int step = 0; step < walkSteps; ++step) {
-        const int k = edgeBeyond(current, v, previous);
-        if (k < 0) return faceMap.count(current->id) ? faceMap.at(current->id) : located;
-        const Face* next = current->vertices[(k + 2) % 3]->oppositeFaces.at(current->id);
+        Face* next = current->vertices[(beyond + 2) % 3]->oppositeFaces.at(current->id);
         if (next->isOuter) return located;
-        previous = current;
-        current = static_cast<const DelaunayFace*>(next);
+        DelaunayFace* previous = current;
+        current = static_cast<DelaunayFace*>(next);
+        beyond = edgeBeyond(current, v, previous);
+        if (beyond < 0) return faceMap.count(current->id) != 0 ? current : located;
     }
     return located;
 }

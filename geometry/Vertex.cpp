@@ -30,9 +30,7 @@ Vertex* Vertex::oppositeVertex(const Geometry::DelaunayFace* face) const {
     int shared = 0;
     for (int k = 0; k < across->vertexCount; ++k) {
         Vertex* corner = across->vertices[k];
-        const bool onFace = corner == face->vertices[0] || corner == face->vertices[1] ||
-                            corner == face->vertices[2];
-        if (onFace) {
+        if (Geometry::hasCorner(face, corner)) {
             ++shared;
         } else {
             far = corner;
