@@ -53,18 +53,10 @@ Digests edgeMidpointRun(int sequence) {
     const unsigned seed = 3571u * static_cast<unsigned>(sequence + 1);
     ScenarioDriver driver(seed, squareWindow, ScenarioDriver::Checking::off);
     Digests digests;
-    const std::vector<Pixel> start = sequence % 2 == 0
-                                         ? uniformPixels(driver.generator(), 12)
-                                         : latticeFamily(sequence % 6, driver.generator());
-    playRecording(driver, clickSteps(start), digests);
-    for (int i = 0; i < 40; ++i) {
-        const auto edges = driver.innerEdges();
-        if (edges.empty()) break;
-        const auto& edge = edges[std::uniform_int_distribution<std::size_t>(
-            0, edges.size() - 1)(driver.generator())];
-        const Pixel pixel = driver.pixelNearest((edge.first.first + edge.second.first) / 2,
-                                                (edge.first.second + edge.second.second) / 2);
-        playRecording(driver, {ScenarioStep::click(pixel.first, pixel.second)}, digests);
+    playRecording(driver, clickSteps(edgeMidpointStart(sequence, driver.generator())), digests);
+    ScenarioStep click;
+    for (int i = 0; i < 40 && driver.edgeMidpointClick(click); ++i) {
+        playRecording(driver, {click}, digests);
     }
     playRecording(driver, paraboloidKeyRun(), digests);
     return digests;

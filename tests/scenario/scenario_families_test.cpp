@@ -188,17 +188,10 @@ TEST_P(EdgeMidpointClicks, ClickingOnExistingEdgesKeepsEveryStructureSound) {
     SCOPED_TRACE(testing::Message() << "sequence " << sequence << ", seed " << seed);
     ScenarioDriver driver(seed, squareWindow);
     // Start from a random set, or from a lattice whose edges have pixel-exact midpoints.
-    std::vector<Pixel> start = sequence % 2 == 0 ? uniformPixels(driver.generator(), 12)
-                                                 : latticeFamily(sequence % 6, driver.generator());
-    ASSERT_TRUE(driver.play(clicks(start)));
-    for (int i = 0; i < 40; ++i) {
-        const auto edges = driver.innerEdges();
-        if (edges.empty()) break;
-        const auto& edge = edges[std::uniform_int_distribution<std::size_t>(
-            0, edges.size() - 1)(driver.generator())];
-        const Pixel pixel = driver.pixelNearest((edge.first.first + edge.second.first) / 2,
-                                                (edge.first.second + edge.second.second) / 2);
-        ASSERT_TRUE(driver.play(ScenarioStep::click(pixel.first, pixel.second)));
+    ASSERT_TRUE(driver.play(clicks(edgeMidpointStart(sequence, driver.generator()))));
+    ScenarioStep click;
+    for (int i = 0; i < 40 && driver.edgeMidpointClick(click); ++i) {
+        ASSERT_TRUE(driver.play(click));
     }
     ASSERT_TRUE(driver.play(paraboloidKeyRun()));
     std::cout << "[ scenario ] EdgeMidpoints sequence " << sequence << ": " << driver.stepsPlayed()

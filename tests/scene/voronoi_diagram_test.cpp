@@ -40,6 +40,13 @@ void placeRandomPoints(PointList& points, Scene& scene, std::mt19937& generator,
     }
 }
 
+// One point drawn uniformly in the square (x first), inserted into the triangulation.
+bool insertRandomPoint(DelaunayTriangulation& triangulation, std::mt19937& generator) {
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    const double x = coordinate(generator);
+    return triangulation.insert(new Vertex(new double[2]{x, coordinate(generator)}, 2));
+}
+
 TEST(VoronoiDiagram, OnePointGivesThreeVerticesEachOpenAcrossItsSuperEdge) {
     PointList points;
     Scene scene(points);
@@ -150,12 +157,7 @@ TEST(VoronoiDiagram, RecordsHoldNoLinkToTheTriangulation) {
     {
         auto* triangulation = new DelaunayTriangulation();
         std::mt19937 generator(5);
-        std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
-        for (int i = 0; i < 10; ++i) {
-            const double x = coordinate(generator);
-            ASSERT_TRUE(
-                triangulation->insert(new Vertex(new double[2]{x, coordinate(generator)}, 2)));
-        }
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(insertRandomPoint(*triangulation, generator));
         buildVoronoiDiagram(*triangulation, voronoi);
         ASSERT_TRUE(checkVoronoi(voronoi, *triangulation));
         for (const auto& [id, face] : triangulation->faceMap)
@@ -176,12 +178,8 @@ TEST(VoronoiDiagram, RecordsHoldNoLinkToTheTriangulation) {
 // a link to a record of no face.
 TEST(VoronoiDiagram, BrokenAdjacencyGivesANullNeighbourNotAStaleLink) {
     std::mt19937 generator(17);
-    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
     DelaunayTriangulation triangulation;
-    for (int i = 0; i < 6; ++i) {
-        const double x = coordinate(generator);
-        ASSERT_TRUE(triangulation.insert(new Vertex(new double[2]{x, coordinate(generator)}, 2)));
-    }
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(insertRandomPoint(triangulation, generator));
     // An inner edge: corner i of `face` whose opposite face is a triangle.
     Geometry::DelaunayFace* face = nullptr;
     int corner = -1;
@@ -317,12 +315,8 @@ class VoronoiUpdaterOutOfStep : public testing::TestWithParam<OutOfStepCase> {};
 // never follows a link to a record it does not hold, and ends with the whole rebuild's diagram.
 TEST_P(VoronoiUpdaterOutOfStep, RebuildsInsteadOfThrowingOrReadingFreedRecords) {
     std::mt19937 generator(29);
-    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
     DelaunayTriangulation triangulation;
-    for (int i = 0; i < 12; ++i) {
-        const double x = coordinate(generator);
-        ASSERT_TRUE(triangulation.insert(new Vertex(new double[2]{x, coordinate(generator)}, 2)));
-    }
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(insertRandomPoint(triangulation, generator));
     VoronoiMap voronoi;
     VoronoiUpdater updater;
     updater.rebuild(triangulation, voronoi);
@@ -331,8 +325,7 @@ TEST_P(VoronoiUpdaterOutOfStep, RebuildsInsteadOfThrowingOrReadingFreedRecords) 
     Geometry::DelaunayFace stale(nullptr, nullptr, nullptr);
     stale.isOuter = false;  // looks like a triangle, but is in no faceMap
     for (int i = 0; i < 4; ++i) {
-        const double x = coordinate(generator);
-        ASSERT_TRUE(triangulation.insert(new Vertex(new double[2]{x, coordinate(generator)}, 2)));
+        ASSERT_TRUE(insertRandomPoint(triangulation, generator));
         if (i == 1) GetParam().corrupt(voronoi, triangulation, foreign, stale);
         ASSERT_NO_THROW(updater.update(triangulation, voronoi));
     }

@@ -102,6 +102,11 @@ std::vector<ScenarioStep> mixedSessionSteps(std::mt19937& generator, int count) 
     return steps;
 }
 
+std::vector<std::pair<int, int>> edgeMidpointStart(int sequence, std::mt19937& generator) {
+    return sequence % 2 == 0 ? ClickFamilies::uniformPixels(generator, 12)
+                             : ClickFamilies::latticeFamily(sequence % 6, generator);
+}
+
 std::ostream& operator<<(std::ostream& out, const ScenarioStep& step) {
     switch (step.kind) {
         case ScenarioStep::Kind::Click:
@@ -190,6 +195,17 @@ std::pair<int, int> ScenarioDriver::pixelNearest(double vx, double vy) const {
     const double scale = view.viewSize / viewSpan;
     return {static_cast<int>(std::lround((vx + 1.0) * scale + view.viewOffsetX)),
             static_cast<int>(std::lround((vy + 1.0) * scale + view.viewOffsetY))};
+}
+
+bool ScenarioDriver::edgeMidpointClick(ScenarioStep& step) {
+    const auto edges = innerEdges();
+    if (edges.empty()) return false;
+    const auto& edge =
+        edges[std::uniform_int_distribution<std::size_t>(0, edges.size() - 1)(random)];
+    const std::pair<int, int> pixel = pixelNearest((edge.first.first + edge.second.first) / 2,
+                                                   (edge.first.second + edge.second.second) / 2);
+    step = ScenarioStep::click(pixel.first, pixel.second);
+    return true;
 }
 
 std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>>

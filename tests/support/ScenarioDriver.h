@@ -52,6 +52,10 @@ std::vector<ScenarioStep> paraboloidKeyRun();
 // the square), "r" and now and then "R".
 std::vector<ScenarioStep> mixedSessionSteps(std::mt19937& generator, int count);
 
+// Where the edge-midpoint sessions start: twelve random clicks for an even sequence number, a
+// lattice whose edges have pixel-exact midpoints for an odd one.
+std::vector<std::pair<int, int>> edgeMidpointStart(int sequence, std::mt19937& generator);
+
 // The square viewport of the input window after its last reshape.
 struct ScenarioViewport {
     double viewSize = 400.0;
@@ -83,6 +87,9 @@ class ScenarioDriver {
 
     // The pixel of the viewport nearest the view position (vx, vy).
     std::pair<int, int> pixelNearest(double vx, double vy) const;
+    // A click at the pixel nearest the midpoint of an inner edge drawn with the driver's
+    // generator; false, leaving `step` as it is, when there is no inner edge yet.
+    bool edgeMidpointClick(ScenarioStep& step);
     // Plane coordinates of the two ends of every triangulation edge without a super corner.
     std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>> innerEdges() const;
 
