@@ -5,7 +5,7 @@
 using Geometry::HullFace;
 
 void ConflictRecords::start(const std::vector<Vertex*>& points, std::size_t first,
-                            const std::map<std::uint32_t, HullFace*>& faceMap) {
+                            const Geometry::HullFaceMap& faceMap) {
     batch = &points;
     firstPending = first;
     active = true;
@@ -51,7 +51,7 @@ void ConflictRecords::assign(std::size_t index, HullFace* f) {
 void ConflictRecords::handOn(std::size_t inserted, const std::vector<std::uint32_t>& removed,
                              const std::vector<HullFace*>& fan,
                              const std::vector<HullFace*>& beyond,
-                             const std::map<std::uint32_t, HullFace*>& faceMap) {
+                             const Geometry::HullFaceMap& faceMap) {
     firstPending = inserted + 1;
     conflict[inserted] = nullptr;
     for (const std::uint32_t gone : removed) {

@@ -24,7 +24,7 @@ class ConflictRecords {
     // Records for points[first..] of the batch, each given the first face of faceMap (in id
     // order) that it sees. The faces must be the hull's, linked, and the hull solid.
     void start(const std::vector<Vertex*>& points, std::size_t first,
-               const std::map<std::uint32_t, Geometry::HullFace*>& faceMap);
+               const Geometry::HullFaceMap& faceMap);
     bool started() const { return active; }
     // No records (the batch ended).
     void stop();
@@ -39,7 +39,7 @@ class ConflictRecords {
     void handOn(std::size_t inserted, const std::vector<std::uint32_t>& removed,
                 const std::vector<Geometry::HullFace*>& fan,
                 const std::vector<Geometry::HullFace*>& beyond,
-                const std::map<std::uint32_t, Geometry::HullFace*>& faceMap);
+                const Geometry::HullFaceMap& faceMap);
 
   private:
     static constexpr int none = -1;

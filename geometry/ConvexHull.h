@@ -16,8 +16,13 @@
 
 // The incremental 3-D convex hull of the lifted points. Owns its vertices and faces.
 class ConvexHull {
+    // The face records and the lifted vertices made for this hull, and the nodes of faceMap and
+    // of those vertices' incident sets; first, so that it outlives them (the destructor empties
+    // the maps before it goes).
+    HullRecords records;
+
   public:
-    std::map<std::uint32_t, Geometry::HullFace*> faceMap;  // ascending id = creation order
+    Geometry::HullFaceMap faceMap{&records};  // ascending id = creation order
     std::map<std::uint32_t, Vertex*> vertexMap;
     bool valid = false;  // faces exist: set by the fourth insertion, cleared by clear()
     // The vertices so far lie in one plane within the tolerance. The four faces built at the
@@ -72,9 +77,6 @@ class ConvexHull {
     static SearchAudit* audit;
 
   private:
-    // The face records and the lifted vertices made for this hull (the destructor empties the
-    // maps before the pool goes).
-    HullRecords records;
     CentroidSums sums;
 
     // Faces the hull entered in faceMap and has not removed: while faceMap holds exactly these,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory_resource>
 
 #include "geometry/Face.h"
 
@@ -61,5 +63,8 @@ class HullFace : public Face {
     // the face's normal array when it has one).
     void computeNormal();
 };
+
+// A hull's faces by id; its nodes come from the hull's pool (geometry/HullRecords.h).
+using HullFaceMap = std::pmr::map<std::uint32_t, HullFace*>;
 
 }  // namespace Geometry

@@ -90,7 +90,7 @@ void linkFan(const std::vector<HullFace*>& fan, const std::vector<Vertex*>& hori
     }
 }
 
-std::string neighborLinkFault(const std::map<std::uint32_t, HullFace*>& faceMap, bool flat) {
+std::string neighborLinkFault(const Geometry::HullFaceMap& faceMap, bool flat) {
     for (const auto& [id, f] : faceMap) {
         for (int c = 0; c < 3; ++c) {
             const Vertex* a = f->vertices[c];

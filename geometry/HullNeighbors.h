@@ -42,5 +42,4 @@ void linkFan(const std::vector<Geometry::HullFace*>& fan, const std::vector<Vert
 // Every face of faceMap has three links, each to a face of faceMap that has the same edge and
 // links back through it; on a hull that is not flat the neighbour runs along the edge the other
 // way. Empty when that holds, otherwise a sentence naming the first face at fault.
-std::string neighborLinkFault(const std::map<std::uint32_t, Geometry::HullFace*>& faceMap,
-                              bool flat);
+std::string neighborLinkFault(const Geometry::HullFaceMap& faceMap, bool flat);

@@ -62,7 +62,34 @@ Vertex* HullRecords::makeVertex(double x, double y, double z) {
     coords[0] = x;
     coords[1] = y;
     coords[2] = z;
-    return new (block) Vertex(coords, 3);
+    return new (block) Vertex(coords, 3, this);
+}
+
+void* HullRecords::do_allocate(std::size_t bytes, std::size_t alignment) {
+    if (bytes > largestNode || alignment > nodeClassStep) {
+        return ::operator new(bytes, std::align_val_t(alignment));
+    }
+    ++nodeCount;
+    const std::size_t size = HullRecordSizes::roundUp(bytes == 0 ? 1 : bytes);
+    std::vector<void*>& spare = spareNodes[size / nodeClassStep - 1];
+    if (!spare.empty()) {
+        void* block = spare.back();
+        spare.pop_back();
+        markInUse(block, size);
+        return block;
+    }
+    return carve(size);
+}
+
+void HullRecords::do_deallocate(void* block, std::size_t bytes, std::size_t alignment) {
+    if (bytes > largestNode || alignment > nodeClassStep) {
+        ::operator delete(block, bytes, std::align_val_t(alignment));
+        return;
+    }
+    --nodeCount;
+    const std::size_t size = HullRecordSizes::roundUp(bytes == 0 ? 1 : bytes);
+    spareNodes[size / nodeClassStep - 1].push_back(block);
+    markSpare(block, size);
 }
 
 void HullRecords::destroy(Vertex* v) {
@@ -76,6 +103,8 @@ void HullRecords::destroy(Vertex* v) {
 
 void HullRecords::rewind() {
     spareFaces.clear();
+    for (std::vector<void*>& spare : spareNodes) spare.clear();
+    nodeCount = 0;
     chunkIndex = 0;
     chunkUsed = 0;
     for (char* chunk : chunks) markSpare(chunk, chunkSize);
@@ -88,6 +117,8 @@ void HullRecords::releaseAll() {
     }
     std::vector<char*>().swap(chunks);
     std::vector<void*>().swap(spareFaces);
+    for (std::vector<void*>& spare : spareNodes) std::vector<void*>().swap(spare);
+    nodeCount = 0;
     chunkIndex = 0;
     chunkUsed = 0;
 }

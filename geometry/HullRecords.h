@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <memory_resource>
 #include <vector>
 
 #include "geometry/HullFace.h"
@@ -11,27 +13,28 @@ namespace HullRecordSizes {
 constexpr std::size_t roundUp(std::size_t size) { return (size + 15) / 16 * 16; }
 }  // namespace HullRecordSizes
 
-// Where a ConvexHull keeps the face records it makes and the lifted vertices made for it: blocks
-// of two fixed sizes carved from chunks that the hull owns. A face that leaves the hull goes back
-// to a list of spare blocks, which the next faces take again; clear() and the destructor release
+// Where a ConvexHull keeps the face records it makes, the lifted vertices made for it and the
+// nodes of its ordered maps and sets (faceMap and the incident sets of those vertices): blocks
+// carved from chunks that the hull owns. A face or a node that leaves goes back to a list of
+// spare blocks of its size, which the next ones take again; clear() and the destructor release
 // every record at once (the chunks stay for the next relift until the hull itself goes). A
-// vertex's block holds the record and its three coordinates side by side.
+// vertex's block holds the record and its three coordinates side by side. Nodes are handed out
+// through the memory_resource interface, so the maps and sets keep their ordering and keys.
 //
-// Only the records come from here: the ordered maps and sets (faceMap, vertexMap, each vertex's
-// incidentFaces) keep their standard nodes. Where a record lies changes only what followed
-// record addresses before, from one heap layout to another: the corner a face's order starts at,
-// which face of one insertion's fan takes which id (the horizon cycle starts at the lowest
-// address), the cut of coplanar facets (docs/performance.md).
+// Where a record lies changes only what followed record addresses before, from one heap layout
+// to another: the corner a face's order starts at, which face of one insertion's fan takes which
+// id (the horizon cycle starts at the lowest address), the cut of coplanar facets
+// (docs/performance.md).
 //
-// Kept for speed, for the relift at 10,000 points: in wall time bench/instruction_probe's relift
-// took 23 to 40 % less in 6 of 7 rounds, and reference_bench's BM_LiftmapRelift/10000 2 to 29 %
-// less, with 15 % fewer last-level data misses (callgrind); in instructions a relift gains only
-// 4.8 % at 1,000 and 10,000 points, a click under 1 %. Figures in docs/performance.md ("The
-// hull's records in a pool").
-class HullRecords {
+// Kept for speed, for the relift. The records: at 10,000 points bench/instruction_probe's
+// relift took 23 to 40 % less wall time in 6 of 7 rounds, and reference_bench's
+// BM_LiftmapRelift/10000 2 to 29 % less, with 15 % fewer last-level data misses (callgrind); in
+// instructions 4.8 % less at 1,000 and 10,000 points, a click under 1 %. The nodes: figures in
+// docs/performance.md ("The hull's records in a pool").
+class HullRecords : public std::pmr::memory_resource {
   public:
     HullRecords() = default;
-    ~HullRecords();
+    ~HullRecords() override;
     HullRecords(const HullRecords&) = delete;
     HullRecords& operator=(const HullRecords&) = delete;
 
@@ -56,6 +59,9 @@ class HullRecords {
     // until releaseAll or rewind. A vertex made elsewhere is deleted.
     static void destroy(Vertex* v);
 
+    // Blocks handed out as nodes and not yet given back, for tests.
+    std::size_t nodesInUse() const { return nodeCount; }
+
     // Every record made here is gone (the caller has destroyed what needs it): the chunks are
     // used again from their start.
     void rewind();
@@ -69,6 +75,19 @@ class HullRecords {
         vertexCoordsOffset + HullRecordSizes::roundUp(3 * sizeof(double));
 
     void* faceBlock();
+
+    // Nodes up to this size (and alignment) are carved here, in size classes of 16 bytes; larger
+    // ones, which the maps and sets never ask for, come from the heap.
+    static constexpr std::size_t nodeClassStep = 16;
+    static constexpr std::size_t largestNode = 64;
+    std::array<std::vector<void*>, largestNode / nodeClassStep> spareNodes;
+    std::size_t nodeCount = 0;
+
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+    void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+        return this == &other;
+    }
 
     // Blocks are carved from chunks of this size, in order; rewind starts again at the first.
     static constexpr std::size_t chunkSize = 256 * 1024;

@@ -11,10 +11,22 @@ using Geometry::Face;
 std::uint32_t nextVertexId = 0;
 
 Vertex::Vertex(double* coords, int coordCount)
-    : id(ownId), isSuper(false), coords(coords), coordCount(coordCount), ownId(nextVertexId++) {}
+    : Vertex(coords, coordCount, std::pmr::new_delete_resource()) {}
+
+Vertex::Vertex(double* coords, int coordCount, std::pmr::memory_resource* nodes)
+    : id(ownId),
+      isSuper(false),
+      coords(coords),
+      incidentFaces(nodes),
+      coordCount(coordCount),
+      ownId(nextVertexId++) {}
 
 Vertex::Vertex(double* coords, int coordCount, std::uint32_t& idSlot)
-    : id(idSlot), isSuper(false), coords(coords), coordCount(coordCount) {
+    : id(idSlot),
+      isSuper(false),
+      coords(coords),
+      incidentFaces(std::pmr::new_delete_resource()),
+      coordCount(coordCount) {
     id = nextVertexId++;
 }
 

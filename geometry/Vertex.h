@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <set>
 
 namespace Geometry {
@@ -24,8 +25,9 @@ struct Vertex {
     std::uint32_t& id;
     bool isSuper;  // a corner of the triangulation's super-triangle
     double* coords;
-    // Faces that have this vertex as a corner.
-    std::set<Geometry::Face*> incidentFaces;
+    // Faces that have this vertex as a corner. Its nodes come from the heap, or from the pool of
+    // the structure that made the vertex (a hull's lifted vertices: geometry/HullRecords.h).
+    std::pmr::set<Geometry::Face*> incidentFaces;
     // Triangulation only: for each incident triangle (by id), the face across the edge
     // opposite this vertex; the triangulation's outer face beyond the super-triangle.
     std::map<std::uint32_t, Geometry::Face*> oppositeFaces;
@@ -38,6 +40,8 @@ struct Vertex {
     Vertex(double* coords, int coordCount);
     // The same with the id kept in idSlot, which must outlive the vertex.
     Vertex(double* coords, int coordCount, std::uint32_t& idSlot);
+    // The first form, with the incident set's nodes from `nodes`, which must outlive the vertex.
+    Vertex(double* coords, int coordCount, std::pmr::memory_resource* nodes);
     ~Vertex();
     Vertex(const Vertex&) = delete;
     Vertex& operator=(const Vertex&) = delete;

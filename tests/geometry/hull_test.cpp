@@ -2,8 +2,10 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <random>
 #include <set>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "geometry/ConvexHull.h"
 #include "geometry/HullFace.h"
+#include "geometry/HullRecords.h"
 #include "geometry/Vertex.h"
 #include "tests/geometry/AddressOrderedVertices.h"
 #include "tests/support/HullChecker.h"
@@ -309,6 +312,43 @@ TEST(ConvexHull, PooledAndHeapLiftsGiveTheSameHullAcrossRelifts) {
         EXPECT_EQ(cornerCycles(hull), expected);
         EXPECT_EQ(hull.vertexMap.begin()->first, firstId);
         EXPECT_EQ(hull.vertexMap.rbegin()->first, firstId + points.size() - 1);
+    }
+}
+
+// The pool also hands out the nodes of faceMap and of the pooled lifts' incident sets: a node
+// given back is the next one of its size class handed out, and sizes beyond a map node come from
+// the heap (under the sanitizers a node kept past its release reports). A hull's faceMap and its
+// pooled lifts' incident sets draw on its pool.
+TEST(HullRecords, NodesGoBackToTheirSizeAndAreUsedAgain) {
+    HullRecords records;
+    void* setNode = records.allocate(40, alignof(std::max_align_t));
+    void* mapNode = records.allocate(48, 8);
+    EXPECT_EQ(records.nodesInUse(), 2U);
+    records.deallocate(setNode, 40, alignof(std::max_align_t));
+    EXPECT_EQ(records.allocate(33, 8), setNode) << "a node of the same size class comes back";
+    records.deallocate(mapNode, 48, 8);
+    void* small = records.allocate(8, 8);
+    EXPECT_NE(small, mapNode) << "a smaller size class has spare nodes of its own";
+    void* large = records.allocate(4096, 8);
+    EXPECT_EQ(records.nodesInUse(), 2U) << "a large block is no node";
+    records.deallocate(large, 4096, 8);
+    records.deallocate(small, 8, 8);
+    records.deallocate(setNode, 40, 8);
+    EXPECT_EQ(records.nodesInUse(), 0U);
+
+    // A hull of pooled lifts.
+    std::mt19937 random(5);
+    ConvexHull hull;
+    for (const LatticePoint& p : clicks(random, Pattern::scatter, 40)) {
+        hull.insert(hull.makeVertex(p.x(), p.y(), p.x() * p.x() + p.y() * p.y() + 1.0));
+    }
+    ASSERT_TRUE(HullChecker::check(hull));
+    EXPECT_FALSE(
+        hull.faceMap.get_allocator().resource()->is_equal(*std::pmr::new_delete_resource()));
+    for (const auto& [id, v] : hull.vertexMap) {
+        EXPECT_TRUE(v->incidentFaces.get_allocator().resource()->is_equal(
+            *hull.faceMap.get_allocator().resource()))
+            << "lift " << id;
     }
 }
 
