@@ -35,9 +35,13 @@ void Face::initialize(const double* viewPoint, bool counterClockwise) {
     }
     isOuter = false;
     // The corners in set order (ascending pointer, duplicates dropped); the ordering then goes
-    // straight back into the face's own array.
-    std::vector<Vertex*> sortedCorners(static_cast<std::size_t>(vertexCount));
-    Vertex** sorted = sortedCorners.data();
+    // straight back into the face's own array. A face of up to a dozen corners, as nearly all
+    // are, sorts them on the stack.
+    constexpr int cornersOnStack = 12;
+    Vertex* onStack[cornersOnStack];
+    std::vector<Vertex*> onHeap;
+    if (vertexCount > cornersOnStack) onHeap.resize(static_cast<std::size_t>(vertexCount));
+    Vertex** sorted = vertexCount > cornersOnStack ? onHeap.data() : onStack;
     std::copy(vertices, vertices + vertexCount, sorted);
     std::sort(sorted, sorted + vertexCount, std::less<Vertex*>());
     const int distinct = static_cast<int>(std::unique(sorted, sorted + vertexCount) - sorted);

@@ -237,6 +237,9 @@ std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const HullFac
                                 const std::vector<FaceDual>& duals, const Surface& s) {
     const std::size_t m = ring.size();
     std::vector<Corner> corners;
+    // A lower face gives one corner, each end of a run of other faces one more: two for the ring of
+    // a vertex on the boundary of the point set.
+    corners.reserve(m + 2);
     for (std::size_t i = 0; i < m; ++i) {
         if (duals[i].lower()) {
             corners.push_back({duals[i].at, duals[i].tolerance});
