@@ -43,18 +43,28 @@ class EnvelopeRecords {
         const int count = face->vertexCount;
         auto* ids =
             reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(face) - faceOffset(count));
-        for (int i = 0; i < count; ++i) ids[i] = vertexIds + static_cast<std::uint32_t>(i);
+        const std::uint32_t first = vertexIds;  // a local: the stores cannot change it
+        if (count <= fixedIdSlots) {
+            // The whole array, slots past the corners too: a loop of fixed length compiles to
+            // a few vector stores.
+            for (int i = 0; i < fixedIdSlots; ++i) ids[i] = first + static_cast<std::uint32_t>(i);
+        } else {
+            for (int i = 0; i < count; ++i) ids[i] = first + static_cast<std::uint32_t>(i);
+        }
         vertexIds += static_cast<std::uint32_t>(count);
         face->id = faceIds++;
     }
 
   private:
+    // Every face has room for at least this many corner ids (most have six or seven corners).
+    static constexpr int fixedIdSlots = 8;
     // A face's records are two blocks. The first holds what every renumbering touches, the
     // corners' ids and right after them the face record, so that these lie close together for
     // all faces; the second the face's corner array, its plane, and its corner vertices with
     // their coordinates, which a renumbering never reads.
     static constexpr std::size_t faceOffset(int count) {
-        return (static_cast<std::size_t>(count) * sizeof(std::uint32_t) +
+        const int slots = count < fixedIdSlots ? fixedIdSlots : count;
+        return (static_cast<std::size_t>(slots) * sizeof(std::uint32_t) +
                 alignof(Geometry::HullFace) - 1) /
                alignof(Geometry::HullFace) * alignof(Geometry::HullFace);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "geometry/Face.h"
@@ -115,6 +116,8 @@ void EnvelopeUpdater::update(const ConvexHull& hull, double slope, double center
                  hull.vertexMap.begin()->first == index.front().vertexId;
     std::size_t degreeNow = 0;
     std::size_t degreeBefore = 0;
+    // The remade vertices that have an entry, with its position, in ascending position.
+    std::vector<std::pair<std::size_t, const Vertex*>> remadeEntries;
     for (const Vertex* v : remade) {
         const auto inHull = hull.vertexMap.find(v->id);
         keeps = keeps && inHull != hull.vertexMap.end() && inHull->second == v;
@@ -122,6 +125,7 @@ void EnvelopeUpdater::update(const ConvexHull& hull, double slope, double center
         const auto entry = entryOf(v->id);
         if (entry != index.end()) {
             degreeBefore += entry->degree;
+            remadeEntries.emplace_back(static_cast<std::size_t>(entry - index.begin()), v);
         } else {
             keeps = keeps && v->id > index.back().vertexId;  // only new vertices lack a face
         }
@@ -134,15 +138,16 @@ void EnvelopeUpdater::update(const ConvexHull& hull, double slope, double center
 
     // 3. The kept faces are renumbered from copies of the counters, which go back before each
     //    face that is made afresh takes its ids.
-    auto next = remade.begin();
     std::uint32_t vertexIds = nextVertexId;
     std::uint32_t faceIds = nextFaceId;
-    for (Entry& entry : index) {
-        if (next == remade.end() || (*next)->id != entry.vertexId) {
-            EnvelopeRecords::renumber(entry.record, vertexIds, faceIds);
-            continue;
-        }
-        const Vertex* v = *next++;
+    std::size_t kept = 0;  // the entries before this one have their ids
+    const auto renumberUpTo = [&](std::size_t end) {
+        for (; kept < end; ++kept)
+            EnvelopeRecords::renumber(index[kept].record, vertexIds, faceIds);
+    };
+    for (const auto& [at, v] : remadeEntries) {
+        renumberUpTo(at);
+        Entry& entry = index[at];
         nextVertexId = vertexIds;
         nextFaceId = faceIds;
         records.release(entry.record);
@@ -150,7 +155,9 @@ void EnvelopeUpdater::update(const ConvexHull& hull, double slope, double center
         entry.degree = v->incidentFaces.size();
         vertexIds = nextVertexId;
         faceIds = nextFaceId;
+        kept = at + 1;
     }
+    renumberUpTo(index.size());
     nextVertexId = vertexIds;
     nextFaceId = faceIds;
     for (const Vertex* v : newVertices) {
