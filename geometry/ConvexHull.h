@@ -22,7 +22,8 @@ class ConvexHull {
     HullRecords records;
 
   public:
-    Geometry::HullFaceMap faceMap{&records};  // ascending id = creation order
+    Geometry::HullFaceMap faceMap{NodeAllocator<Geometry::HullFaceMap::value_type>(
+        &records)};  // ascending id = creation order
     std::map<std::uint32_t, Vertex*> vertexMap;
     bool valid = false;  // faces exist: set by the fourth insertion, cleared by clear()
     // The vertices so far lie in one plane within the tolerance. The four faces built at the

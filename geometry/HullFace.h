@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <memory_resource>
 
 #include "geometry/Face.h"
+#include "geometry/NodeAllocator.h"
 
 struct Vertex;
 
@@ -65,6 +64,6 @@ class HullFace : public Face {
 };
 
 // A hull's faces by id; its nodes come from the hull's pool (geometry/HullRecords.h).
-using HullFaceMap = std::pmr::map<std::uint32_t, HullFace*>;
+using HullFaceMap = NodeMap<std::uint32_t, HullFace*>;
 
 }  // namespace Geometry

@@ -65,7 +65,7 @@ Vertex* HullRecords::makeVertex(double x, double y, double z) {
     return new (block) Vertex(coords, 3, this);
 }
 
-void* HullRecords::do_allocate(std::size_t bytes, std::size_t alignment) {
+void* HullRecords::allocateNode(std::size_t bytes, std::size_t alignment) {
     if (bytes > largestNode || alignment > nodeClassStep) {
         return ::operator new(bytes, std::align_val_t(alignment));
     }
@@ -81,7 +81,7 @@ void* HullRecords::do_allocate(std::size_t bytes, std::size_t alignment) {
     return carve(size);
 }
 
-void HullRecords::do_deallocate(void* block, std::size_t bytes, std::size_t alignment) {
+void HullRecords::releaseNode(void* block, std::size_t bytes, std::size_t alignment) {
     if (bytes > largestNode || alignment > nodeClassStep) {
         ::operator delete(block, bytes, std::align_val_t(alignment));
         return;

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstddef>
-#include <memory_resource>
 #include <vector>
 
 #include "geometry/HullFace.h"
+#include "geometry/NodeAllocator.h"
 #include "geometry/Vertex.h"
 
 namespace HullRecordSizes {
@@ -19,7 +19,7 @@ constexpr std::size_t roundUp(std::size_t size) { return (size + 15) / 16 * 16; 
 // spare blocks of its size, which the next ones take again; clear() and the destructor release
 // every record at once (the chunks stay for the next relift until the hull itself goes). A
 // vertex's block holds the record and its three coordinates side by side. Nodes are handed out
-// through the memory_resource interface, so the maps and sets keep their ordering and keys.
+// as a NodeSource, so the maps and sets keep their ordering and keys.
 //
 // Where a record lies changes only what followed record addresses before, from one heap layout
 // to another: the corner a face's order starts at, which face of one insertion's fan takes which
@@ -29,12 +29,14 @@ constexpr std::size_t roundUp(std::size_t size) { return (size + 15) / 16 * 16; 
 // Kept for speed, for the relift. The records: at 10,000 points bench/instruction_probe's
 // relift took 23 to 40 % less wall time in 6 of 7 rounds, and reference_bench's
 // BM_LiftmapRelift/10000 2 to 29 % less, with 15 % fewer last-level data misses (callgrind); in
-// instructions 4.8 % less at 1,000 and 10,000 points, a click under 1 %. The nodes: figures in
-// docs/performance.md ("The hull's records in a pool").
-class HullRecords : public std::pmr::memory_resource {
+// instructions 4.8 % less at 1,000 and 10,000 points, a click under 1 %. The nodes besides: a
+// relift 10 to 11 % fewer instructions at 1,000 and 10,000 points, and at 10,000 points 25 to
+// 50 % less wall time in three rounds. Figures in docs/performance.md ("The hull's records in a
+// pool", "The hull's nodes in its pool").
+class HullRecords final : public NodeSource {
   public:
     HullRecords() = default;
-    ~HullRecords() override;
+    ~HullRecords();
     HullRecords(const HullRecords&) = delete;
     HullRecords& operator=(const HullRecords&) = delete;
 
@@ -59,6 +61,9 @@ class HullRecords : public std::pmr::memory_resource {
     // until releaseAll or rewind. A vertex made elsewhere is deleted.
     static void destroy(Vertex* v);
 
+    // Nodes of the maps and sets of the hull and of the vertices made here.
+    void* allocateNode(std::size_t bytes, std::size_t alignment) override;
+    void releaseNode(void* node, std::size_t bytes, std::size_t alignment) override;
     // Blocks handed out as nodes and not yet given back, for tests.
     std::size_t nodesInUse() const { return nodeCount; }
 
@@ -82,12 +87,6 @@ class HullRecords : public std::pmr::memory_resource {
     static constexpr std::size_t largestNode = 64;
     std::array<std::vector<void*>, largestNode / nodeClassStep> spareNodes;
     std::size_t nodeCount = 0;
-
-    void* do_allocate(std::size_t bytes, std::size_t alignment) override;
-    void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override;
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
-        return this == &other;
-    }
 
     // Blocks are carved from chunks of this size, in order; rewind starts again at the first.
     static constexpr std::size_t chunkSize = 256 * 1024;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <memory_resource>
 #include <set>
 #include <sstream>
 #include <string>
@@ -199,7 +198,7 @@ void checkAdjacency(const DelaunayTriangulation& t, std::vector<std::string>& fo
 
 // Invariant 3, vertex by vertex.
 void checkIncidence(const DelaunayTriangulation& t, std::vector<std::string>& found) {
-    std::map<const Vertex*, std::pmr::set<Face*>> expected;
+    std::map<const Vertex*, NodeSet<Face*>> expected;
     for (const auto& [id, face] : t.faceMap) {
         if (face == nullptr || face->isOuter) continue;
         for (int k = 0; k < face->vertexCount; ++k) expected[face->vertices[k]].insert(face);
@@ -209,7 +208,7 @@ void checkIncidence(const DelaunayTriangulation& t, std::vector<std::string>& fo
             Report(found) << "vertexMap key " << id << " holds another vertex";
             continue;
         }
-        const std::pmr::set<Face*>& faces = expected[w];
+        const NodeSet<Face*>& faces = expected[w];
         if (w->incidentFaces != faces) {
             Report(found) << vertexName(w) << " has " << w->incidentFaces.size()
                           << " incident faces, but is a corner of " << faces.size() << " triangles";

@@ -10,23 +10,18 @@ using Geometry::Face;
 
 std::uint32_t nextVertexId = 0;
 
-Vertex::Vertex(double* coords, int coordCount)
-    : Vertex(coords, coordCount, std::pmr::new_delete_resource()) {}
+Vertex::Vertex(double* coords, int coordCount) : Vertex(coords, coordCount, heapNodes()) {}
 
-Vertex::Vertex(double* coords, int coordCount, std::pmr::memory_resource* nodes)
+Vertex::Vertex(double* coords, int coordCount, NodeSource* nodes)
     : id(ownId),
       isSuper(false),
       coords(coords),
-      incidentFaces(nodes),
+      incidentFaces(NodeAllocator<Geometry::Face*>(nodes)),
       coordCount(coordCount),
       ownId(nextVertexId++) {}
 
 Vertex::Vertex(double* coords, int coordCount, std::uint32_t& idSlot)
-    : id(idSlot),
-      isSuper(false),
-      coords(coords),
-      incidentFaces(std::pmr::new_delete_resource()),
-      coordCount(coordCount) {
+    : id(idSlot), isSuper(false), coords(coords), coordCount(coordCount) {
     id = nextVertexId++;
 }
 

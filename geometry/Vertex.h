@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <map>
-#include <memory_resource>
-#include <set>
+
+#include "geometry/NodeAllocator.h"
 
 namespace Geometry {
 class Face;
@@ -27,7 +27,7 @@ struct Vertex {
     double* coords;
     // Faces that have this vertex as a corner. Its nodes come from the heap, or from the pool of
     // the structure that made the vertex (a hull's lifted vertices: geometry/HullRecords.h).
-    std::pmr::set<Geometry::Face*> incidentFaces;
+    NodeSet<Geometry::Face*> incidentFaces;
     // Triangulation only: for each incident triangle (by id), the face across the edge
     // opposite this vertex; the triangulation's outer face beyond the super-triangle.
     std::map<std::uint32_t, Geometry::Face*> oppositeFaces;
@@ -41,7 +41,7 @@ struct Vertex {
     // The same with the id kept in idSlot, which must outlive the vertex.
     Vertex(double* coords, int coordCount, std::uint32_t& idSlot);
     // The first form, with the incident set's nodes from `nodes`, which must outlive the vertex.
-    Vertex(double* coords, int coordCount, std::pmr::memory_resource* nodes);
+    Vertex(double* coords, int coordCount, NodeSource* nodes);
     ~Vertex();
     Vertex(const Vertex&) = delete;
     Vertex& operator=(const Vertex&) = delete;

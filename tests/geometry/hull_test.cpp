@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory_resource>
 #include <random>
 #include <set>
 #include <string>
@@ -321,19 +320,19 @@ TEST(ConvexHull, PooledAndHeapLiftsGiveTheSameHullAcrossRelifts) {
 // pooled lifts' incident sets draw on its pool.
 TEST(HullRecords, NodesGoBackToTheirSizeAndAreUsedAgain) {
     HullRecords records;
-    void* setNode = records.allocate(40, alignof(std::max_align_t));
-    void* mapNode = records.allocate(48, 8);
+    void* setNode = records.allocateNode(40, alignof(std::max_align_t));
+    void* mapNode = records.allocateNode(48, 8);
     EXPECT_EQ(records.nodesInUse(), 2U);
-    records.deallocate(setNode, 40, alignof(std::max_align_t));
-    EXPECT_EQ(records.allocate(33, 8), setNode) << "a node of the same size class comes back";
-    records.deallocate(mapNode, 48, 8);
-    void* small = records.allocate(8, 8);
+    records.releaseNode(setNode, 40, alignof(std::max_align_t));
+    EXPECT_EQ(records.allocateNode(33, 8), setNode) << "a node of the same size class comes back";
+    records.releaseNode(mapNode, 48, 8);
+    void* small = records.allocateNode(8, 8);
     EXPECT_NE(small, mapNode) << "a smaller size class has spare nodes of its own";
-    void* large = records.allocate(4096, 8);
+    void* large = records.allocateNode(4096, 8);
     EXPECT_EQ(records.nodesInUse(), 2U) << "a large block is no node";
-    records.deallocate(large, 4096, 8);
-    records.deallocate(small, 8, 8);
-    records.deallocate(setNode, 40, 8);
+    records.releaseNode(large, 4096, 8);
+    records.releaseNode(small, 8, 8);
+    records.releaseNode(setNode, 40, 8);
     EXPECT_EQ(records.nodesInUse(), 0U);
 
     // A hull of pooled lifts.
@@ -343,11 +342,9 @@ TEST(HullRecords, NodesGoBackToTheirSizeAndAreUsedAgain) {
         hull.insert(hull.makeVertex(p.x(), p.y(), p.x() * p.x() + p.y() * p.y() + 1.0));
     }
     ASSERT_TRUE(HullChecker::check(hull));
-    EXPECT_FALSE(
-        hull.faceMap.get_allocator().resource()->is_equal(*std::pmr::new_delete_resource()));
+    EXPECT_NE(hull.faceMap.get_allocator().source, heapNodes());
     for (const auto& [id, v] : hull.vertexMap) {
-        EXPECT_TRUE(v->incidentFaces.get_allocator().resource()->is_equal(
-            *hull.faceMap.get_allocator().resource()))
+        EXPECT_EQ(v->incidentFaces.get_allocator().source, hull.faceMap.get_allocator().source)
             << "lift " << id;
     }
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory_resource>
 #include <random>
 #include <set>
 #include <string>
@@ -119,8 +118,7 @@ TEST_P(FreshTriangulation, HoldsTheSuperTriangleNumberedFromTheCounters) {
         EXPECT_EQ(corner->x(), expected[index][0]);
         EXPECT_EQ(corner->y(), expected[index][1]);
         EXPECT_TRUE(hasCorner(superFace, corner));
-        EXPECT_EQ(corner->incidentFaces,
-                  std::pmr::set<Face*>{const_cast<DelaunayFace*>(superFace)});
+        EXPECT_EQ(corner->incidentFaces, NodeSet<Face*>{const_cast<DelaunayFace*>(superFace)});
         ASSERT_EQ(corner->oppositeFaces.size(), 1u);
         const Face* across = corner->oppositeFaces.at(superFace->id);
         EXPECT_EQ(across, t.outerFace);
@@ -188,7 +186,7 @@ TEST(TriangulationInsert, PointOutsideTheSuperTriangleChangesNothing) {
         SCOPED_TRACE(testing::Message() << "(" << x << ", " << y << ")");
         const auto facesBefore = t.faceMap;
         const auto verticesBefore = t.vertexMap;
-        std::vector<std::pmr::set<Face*>> incidentBefore;
+        std::vector<NodeSet<Face*>> incidentBefore;
         std::vector<std::map<std::uint32_t, Face*>> oppositeBefore;
         for (const auto& entry : t.vertexMap) {
             incidentBefore.push_back(entry.second->incidentFaces);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <memory_resource>
 #include <set>
 #include <utility>
 
@@ -49,7 +48,7 @@ Vec3 position(const Vertex* v) { return {v->coords[0], v->coords[1], v->coords[2
 
     // Corners, normals and directed edges.
     std::set<std::pair<std::uint32_t, std::uint32_t>> directedEdges;
-    std::map<const Vertex*, std::pmr::set<Geometry::Face*>> expectedIncident;
+    std::map<const Vertex*, NodeSet<Geometry::Face*>> expectedIncident;
     for (const auto& entry : hull.faceMap) {
         const Geometry::HullFace* f = entry.second;
         if (f->id != entry.first || f->vertexCount != 3 || f->isOuter) {
