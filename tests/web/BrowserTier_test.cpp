@@ -5,6 +5,11 @@
 // pointer and key events (play-page.mjs). The two windows must then show the same pictures,
 // within the budget below. The same clicks place the same points on both, since the web build
 // has the desktop C library's random sequence.
+//
+// Both run on a clock that the test holds: the desktop program through a preloaded library
+// (tests/e2e/TestClock.h), the page through the player's own clock. Time stands still unless
+// a scene moves it, so the speed samples of a flick and the elapsed time of each tick of its
+// spin are the same on both sides, and so is the angle the spin has turned.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -26,6 +31,7 @@
 #include "tests/e2e/ChildProcess.h"
 #include "tests/e2e/ExpectedHelpText.h"
 #include "tests/e2e/LiftmapSession.h"
+#include "tests/e2e/TestClock.h"
 #include "tests/e2e/WindowImage.h"
 
 namespace {
@@ -35,6 +41,10 @@ const char webPage[] = LIFTMAP_WEB_PAGE;
 const char nodeExecutable[] = LIFTMAP_NODE;
 const char pagePlayer[] = LIFTMAP_PAGE_PLAYER;
 const char outputRoot[] = LIFTMAP_WEB_TEST_OUTPUT;
+const char testClockLibrary[] = LIFTMAP_TEST_CLOCK_LIBRARY;
+
+// The program's timer period: one tick of the spin, milliseconds.
+constexpr int tickPeriod = 30;
 
 // --- The budget ----------------------------------------------------------------------------
 //
@@ -58,7 +68,7 @@ constexpr int pixelBudget = 800;
 enum class Target { input, output };
 
 struct Step {
-    enum class Kind { click, key, drag, flick };
+    enum class Kind { click, key, drag, ticks };
     explicit Step(Kind what) : kind(what) {}
     Kind kind;
     Target window = Target::input;
@@ -68,10 +78,14 @@ struct Step {
     std::string key;      // X's key names without the XK_ prefix: "d", "R", "plus", "Left"
     int motions = 10;
     bool release = true;
+    int clockPerMotion = 0;  // a drag: milliseconds the clock moves on before each motion
+    int ticks = 0;           // timer ticks, the clock moved on by one period for each
+    bool spinning = false;   // whether each of those ticks turns the view
 };
 
-Step click(int x, int y, unsigned button = 1) {
+Step click(int x, int y, unsigned button = 1, Target window = Target::input) {
     Step step(Step::Kind::click);
+    step.window = window;
     step.from = {x, y};
     step.button = button;
     return step;
@@ -94,11 +108,31 @@ Step drag(std::pair<int, int> from, std::pair<int, int> to, unsigned button, boo
     return step;
 }
 
+// A flick: a left drag of three 15-pixel motions, one tick period apart, then the release. The
+// first motion of the run takes no speed sample; the other two sample 100 x 15 / 30 = 50, so
+// the spin runs at 50 degrees a second, a speed that never decays: each tick then turns the
+// view by 50 x 30 / 1000 = 1.5 degrees, and the first tick of the run (with the first motion)
+// only takes the time.
+Step flick() {
+    Step step = drag({100, 200}, {145, 200}, 1, true);
+    step.motions = 3;
+    step.clockPerMotion = tickPeriod;
+    return step;
+}
+
+Step ticks(int count, bool spinning) {
+    Step step(Step::Kind::ticks);
+    step.window = Target::output;
+    step.ticks = count;
+    step.spinning = spinning;
+    return step;
+}
+
 struct Scene {
     const char* name;
     std::vector<Step> steps;
-    // What is compared at the end: both pictures, or the exit ("q"), or the spin (a flick).
-    enum class Check { pictures, exit, spin } check = Check::pictures;
+    // What is compared at the end: both pictures, or the exit ("q").
+    enum class Check { pictures, exit } check = Check::pictures;
 };
 
 void PrintTo(const Scene& scene, std::ostream* stream) { *stream << scene.name; }
@@ -157,7 +191,12 @@ const std::vector<Scene> scenes = {
     {"zoomDrag", clicks(triangle) + std::vector<Step>{drag({200, 260}, {200, 200}, 3, true)}},
     {"resetInInput", clicks(triangle) + keys(Target::input, {"R"})},
     {"resetInOutput", clicks(square) + keys(Target::output, {"R"}) + clicks(onePoint)},
-    {"flick", clicks(triangle) + std::vector<Step>{Step(Step::Kind::flick)}, Scene::Check::spin},
+    // Ten ticks of a spin turn the view by 15 degrees beyond the drag's 22.5.
+    {"flick", clicks(triangle) + std::vector<Step>{flick(), ticks(10, true)}},
+    // A left click stops the spin at once: the ticks after it turn nothing.
+    {"flickStoppedByClick",
+     clicks(triangle) + std::vector<Step>{flick(), ticks(4, true),
+                                          click(200, 200, 1, Target::output), ticks(3, false)}},
     {"quitFromInput", clicks(onePoint) + keys(Target::input, {"q"}), Scene::Check::exit},
     {"quitFromOutput", keys(Target::output, {"q"}), Scene::Check::exit},
 };
@@ -181,7 +220,7 @@ std::string sceneJson(const Scene& scene) {
         switch (step.kind) {
             case Step::Kind::click:
                 json << "{\"click\": [" << step.from.first << ", " << step.from.second
-                     << "], \"button\": " << step.button << "}";
+                     << "], \"button\": " << step.button << ", \"window\": \"" << window << "\"}";
                 break;
             case Step::Kind::key:
                 json << "{\"key\": \"" << pageKeyName(step.key) << "\", \"window\": \"" << window
@@ -191,10 +230,12 @@ std::string sceneJson(const Scene& scene) {
                 json << "{\"drag\": [[" << step.from.first << ", " << step.from.second << "], ["
                      << step.to.first << ", " << step.to.second << "]], \"button\": " << step.button
                      << ", \"motions\": " << step.motions
-                     << ", \"release\": " << (step.release ? "true" : "false") << "}";
+                     << ", \"release\": " << (step.release ? "true" : "false")
+                     << ", \"clockPerMotion\": " << step.clockPerMotion << "}";
                 break;
-            case Step::Kind::flick:
-                json << "{\"flick\": true}";
+            case Step::Kind::ticks:
+                json << "{\"ticks\": " << step.ticks
+                     << ", \"spinning\": " << (step.spinning ? "true" : "false") << "}";
                 break;
         }
     }
@@ -299,29 +340,15 @@ KeySym keysymOf(const std::string& name) {
     return keysym;
 }
 
-// A flick: a left drag whose motions are each drawn before the next, so that its speed
-// samples lie some milliseconds apart, then the release. Motions of 90 pixels flick up to
-// 450 ms a frame (a flick needs a mean of 100 x 90 / dt >= 20).
-void flickDesktop(LiftmapSession& session) {
-    XDriver& x = session.x();
-    ::Window output = session.outputWindow();
-    x.movePointerTo(output, 20, 200);
-    x.pressButton(1);
-    for (int column = 110; column <= 380; column += 90) {
-        WindowImage before = session.captureOutput();
-        x.movePointerTo(output, column, 200);
-        x.sync();
-        ASSERT_TRUE(session.waitForChange(output, before))
-            << "a motion of the flick turned nothing";
-    }
-    x.releaseButton(1);
-    x.sync();
-}
-
-// The windows whose pictures a step changes: a click and "R" redraw both with something new,
-// other keys their own window, each motion of a drag the output window.
+// The windows whose pictures a step changes: a click into the input window and "R" redraw both
+// with something new, a click into the output window nothing, other keys their own window,
+// each motion of a drag the output window.
 std::vector<Target> changedBy(const Step& step) {
-    if (step.kind == Step::Kind::click || step.key == "R") return {Target::input, Target::output};
+    if (step.kind == Step::Kind::click) {
+        if (step.window == Target::output) return {};
+        return {Target::input, Target::output};
+    }
+    if (step.key == "R") return {Target::input, Target::output};
     return {step.window};
 }
 
@@ -343,10 +370,34 @@ void sendAndWait(LiftmapSession& session, const std::vector<Target>& changed, Se
     }
 }
 
+// Timer ticks on the desktop, each waited for. The program checks its timers after the input
+// it has read and before it draws, in every turn of its loop; so once a picture shows an event
+// sent after the clock moved, every timer due by then has run.
+//  1. Every event sent so far handled (a release or a click into the output window draws
+//     nothing to wait for): settle the output window, while the clock stands still.
+//  2. Each tick: move the clock by one period. A spinning view draws the tick: wait for the
+//     change. A still one must not: settle the window, which the tick preceded, and the picture
+//     must be the one from before the tick.
+void tickDesktop(LiftmapSession& session, TestClock& clock, const Step& step) {
+    ::Window output = session.outputWindow();
+    ASSERT_TRUE(session.settle(output)) << "the output window did not settle before the ticks";
+    for (int tick = 1; tick <= step.ticks; ++tick) {
+        SCOPED_TRACE("tick " + std::to_string(tick));
+        const WindowImage before = session.captureOutput();
+        clock.advance(tickPeriod);
+        if (step.spinning) {
+            ASSERT_TRUE(session.waitForChange(output, before)) << "the tick turned nothing";
+        } else {
+            ASSERT_TRUE(session.settle(output)) << "the output window did not settle";
+            ASSERT_TRUE(session.captureOutput() == before) << "the tick turned the view";
+        }
+    }
+}
+
 // Plays the steps on the desktop, each waited for, then settles the windows. A held drag is
 // settled in the output window only, at the drag's end, the centre where settling keeps the
 // pointer.
-void playDesktop(LiftmapSession& session, const Scene& scene) {
+void playDesktop(LiftmapSession& session, TestClock& clock, const Scene& scene) {
     XDriver& x = session.x();
     bool held = false;
     for (const Step& step : scene.steps) {
@@ -355,7 +406,7 @@ void playDesktop(LiftmapSession& session, const Scene& scene) {
                 sendAndWait(
                     session, changedBy(step),
                     [&] {
-                        x.click(session.inputWindow(), step.from.first, step.from.second,
+                        x.click(windowOf(session, step.window), step.from.first, step.from.second,
                                 step.button);
                     },
                     "a click");
@@ -376,6 +427,7 @@ void playDesktop(LiftmapSession& session, const Scene& scene) {
                 x.movePointerTo(output, step.from.first, step.from.second);
                 x.pressButton(step.button);
                 for (int i = 1; i <= step.motions; ++i) {
+                    clock.advance(step.clockPerMotion);
                     sendAndWait(
                         session, {Target::output},
                         [&] {
@@ -392,8 +444,8 @@ void playDesktop(LiftmapSession& session, const Scene& scene) {
                 x.sync();
                 break;
             }
-            case Step::Kind::flick:
-                flickDesktop(session);
+            case Step::Kind::ticks:
+                tickDesktop(session, clock, step);
                 break;
         }
         if (::testing::Test::HasFatalFailure()) return;
@@ -458,8 +510,9 @@ TEST_P(BrowserTier, PageShowsWhatTheDesktopShows) {
     EXPECT_EQ(page.numbers.at("failed"), 0) << "the page reported an error";
     EXPECT_EQ(page.console, expectedHelpText + "\n") << "the page's console";
 
-    LiftmapSession session(liftmapExecutable);
-    playDesktop(session, scene);
+    TestClock clock;
+    LiftmapSession session(liftmapExecutable, clock.environment(testClockLibrary));
+    playDesktop(session, clock, scene);
     if (HasFatalFailure()) return;
 
     switch (scene.check) {
@@ -479,33 +532,9 @@ TEST_P(BrowserTier, PageShowsWhatTheDesktopShows) {
                 << "the page says: " << page.status;
             break;
         }
-        case Scene::Check::spin: {
-            // On the desktop: the view goes on turning by itself, and a left click stops it.
-            ::Window output = session.outputWindow();
-            for (int tick = 0; tick < 3; ++tick) {
-                ASSERT_TRUE(session.waitForChange(output, session.captureOutput()))
-                    << "the desktop's view does not spin after the flick";
-            }
-            // The grid goes off and on again after the click: events are handled in order,
-            // so once the grid is back the click was handled, and the picture stands still.
-            const Rgb white{255, 255, 255};
-            const int gridShown = session.captureOutput().count(white);
-            session.x().click(output, 200, 200);
-            session.x().typeKey(output, XK_g);
-            ASSERT_TRUE(
-                waitUntil([&] { return session.captureOutput().count(white) < gridShown / 2; },
-                          LiftmapSession::patience));
-            session.x().typeKey(output, XK_g);
-            ASSERT_TRUE(
-                waitUntil([&] { return session.captureOutput().count(white) > gridShown / 2; },
-                          LiftmapSession::patience));
-            EXPECT_TRUE(session.settle(output)) << "the desktop's spin did not stop";
-            // On the page: frames came without input, and none after the stopping click.
-            EXPECT_GE(page.numbers.at("spinFrames"), 5);
-            EXPECT_EQ(page.numbers.at("framesAfterStop"), 0);
-            break;
-        }
     }
+    EXPECT_EQ(page.numbers.at("ticksAmiss"), 0)
+        << "ticks on the page drew other frames than one a tick while spinning, none while still";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, BrowserTier, ::testing::ValuesIn(scenes),

@@ -4,18 +4,21 @@
 //
 //   node play-page.mjs <liftmap.html> <scene.json> <output-folder>
 //
-// The scene is a list of steps: {"click": [x, y], "button": 1..3} into the input window,
-// {"key": name, "window": "input" | "output"}, {"drag": [[x0, y0], [x1, y1]], "button",
-// "motions", "release"} in the output window, and {"flick": true} (a quick left drag, then a
-// check that the view spins on its own and that a left click stops it). Pixels are window
-// pixels, buttons X's numbers (1 left, 2 middle, 3 right). The events are real pointer and key
-// events of the page; after each step the player waits for the page's own signal that nothing
-// is left to draw (window.liftmap.whenIdle), never for a fixed time.
+// The page runs on the player's clock (installTestClock): time stands still unless a step
+// moves it. The scene is a list of steps: {"click": [x, y], "button": 1..3, "window"} (the
+// input window unless it says "output"), {"key": name, "window": "input" | "output"},
+// {"drag": [[x0, y0], [x1, y1]], "button", "motions", "release", "clockPerMotion"} in the
+// output window, the clock moved on by clockPerMotion milliseconds before each motion, and
+// {"ticks": n, "spinning": true | false}: the clock moved on by one timer period n times, each
+// time waited for, where a spinning view draws one output frame a tick and a still one none.
+// Pixels are window pixels, buttons X's numbers (1 left, 2 middle, 3 right). The events are
+// real pointer and key events of the page; after each step the player waits for the page's own
+// signal that nothing is left to draw (window.liftmap.whenIdle), never for a fixed time.
 //
 // Writes input.png and output.png (the two canvases, while the program runs), console.txt and
 // status.txt (the page's console and status line) and result.txt: the exit status (-1 while
-// running), whether the page failed, and for a flick the frames drawn while it spun and after
-// the click that stopped it.
+// running), whether the page failed, and the number of ticks that drew other frames than the
+// scene expects.
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -59,9 +62,53 @@ export async function launchBrowser() {
   });
 }
 
-// A page with liftmap started and both windows drawn once.
-export async function openLiftmap(browser, pagePath) {
+// The program's timer period, milliseconds: one tick of the spin.
+const tickPeriod = 30;
+
+// Runs in the page before its own scripts. The page reads time through performance.now() (its
+// tick counter) and waits through setTimeout (the GLUT timer); both follow a clock that only
+// window.liftmapTestClock.advance(milliseconds) moves. An advance fires, in time order, every
+// timer due by the new time, each seeing that time, as a program's loop that wakes late does;
+// a timer set while firing runs at a later advance. Timers of no delay keep the browser's own
+// setTimeout: they wait for nothing.
+function installTestClock() {
+  const browserSetTimeout = window.setTimeout.bind(window);
+  const browserClearTimeout = window.clearTimeout.bind(window);
+  let now = Math.floor(performance.now());
+  const pending = new Map();  // id -> { due, callback, args }
+  let nextId = 1;
+  performance.now = () => now;
+  window.setTimeout = (callback, delay, ...args) => {
+    if (!(delay > 0)) return -browserSetTimeout(callback, 0, ...args);
+    const id = nextId++;
+    pending.set(id, { due: now + Math.floor(delay), callback, args });
+    return id;
+  };
+  window.clearTimeout = (id) => {
+    if (id < 0) browserClearTimeout(-id);
+    else pending.delete(id);
+  };
+  window.liftmapTestClock = {
+    now: () => now,
+    advance(milliseconds) {
+      now += milliseconds;
+      for (;;) {
+        let first = null;
+        for (const [id, timer] of pending) {
+          if (timer.due <= now && (!first || timer.due < first[1].due)) first = [id, timer];
+        }
+        if (!first) return;
+        pending.delete(first[0]);
+        first[1].callback(...first[1].args);
+      }
+    },
+  };
+}
+
+// A page with liftmap started and both windows drawn once; on the player's clock when asked.
+export async function openLiftmap(browser, pagePath, { testClock = false } = {}) {
   const page = await browser.newPage({ viewport: { width: 1000, height: 800 }, deviceScaleFactor: 1 });
+  if (testClock) await page.addInitScript(installTestClock);
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   await page.goto(pathToFileURL(resolve(pagePath)).href);
@@ -80,8 +127,8 @@ async function box(page, window) {
   return page.locator(canvasOf[window]).boundingBox();
 }
 
-async function click(page, [x, y], button) {
-  const at = await box(page, 'input');
+async function click(page, [x, y], button, window) {
+  const at = await box(page, window);
   const name = ['left', 'middle', 'right'][button - 1];
   await page.mouse.click(at.x + x, at.y + y, { button: name });
 }
@@ -91,12 +138,16 @@ async function key(page, window, name) {
   await page.keyboard.press(keyNames[name] || name);
 }
 
-async function drag(page, [[x0, y0], [x1, y1]], button, motions, release) {
+const advanceClock = (page, milliseconds) =>
+  page.evaluate((by) => window.liftmapTestClock.advance(by), milliseconds);
+
+async function drag(page, [[x0, y0], [x1, y1]], button, motions, release, clockPerMotion) {
   const at = await box(page, 'output');
   const name = ['left', 'middle', 'right'][button - 1];
   await page.mouse.move(at.x + x0, at.y + y0);
   await page.mouse.down({ button: name });
   for (let i = 1; i <= motions; ++i) {
+    if (clockPerMotion > 0) await advanceClock(page, clockPerMotion);
     await page.mouse.move(at.x + x0 + Math.round(((x1 - x0) * i) / motions),
                           at.y + y0 + Math.round(((y1 - y0) * i) / motions));
   }
@@ -113,39 +164,30 @@ export async function capture(page, window, path) {
   await page.screenshot({ path, clip: at });
 }
 
-const frames = (page) => page.evaluate(() => window.liftmap.frames.OutputWindow);
-
-// A flick spins the view: the output window keeps drawing new frames with no input, and a
-// left click stops it, after which the page falls idle.
-// Each motion waits for its frame, so that the samples of the drag speed are taken some
-// milliseconds apart, as a hand's are. A sample is 100 times the pixels per millisecond, and a
-// flick needs a mean of 20: motions of 90 pixels start a spin up to 450 ms a frame, so that a
-// loaded machine flicks too.
-async function flick(page) {
-  const at = await box(page, 'output');
-  await page.mouse.move(at.x + 20, at.y + 200);
-  await page.mouse.down();
-  for (let x = 110; x <= 380; x += 90) {
-    await page.mouse.move(at.x + x, at.y + 200);
-    await idle(page);
+// Timer ticks, each waited for: a spinning view draws one output frame a tick, a still one
+// none, and the input window none. The number of ticks that drew otherwise.
+async function ticks(page, count, spinning) {
+  let amiss = 0;
+  let before = await idle(page);
+  for (let tick = 0; tick < count; ++tick) {
+    await advanceClock(page, tickPeriod);
+    const after = await idle(page);
+    const drawn = after.OutputWindow - before.OutputWindow;
+    if (drawn !== (spinning ? 1 : 0) || after.InputWindow !== before.InputWindow) amiss += 1;
+    before = after;
   }
-  await page.mouse.up();
-  const released = await frames(page);
-  await page.waitForFunction((count) => window.liftmap.frames.OutputWindow >= count + 5, released,
-                             { timeout: patience, polling: 'raf' });
-  await page.mouse.click(at.x + 200, at.y + 200);
-  const stopped = (await idle(page)).OutputWindow;
-  const later = (await idle(page)).OutputWindow;
-  return { spinFrames: stopped - released, framesAfterStop: later - stopped };
+  return amiss;
 }
 
 async function play(page, steps) {
-  const result = {};
+  const result = { ticksAmiss: 0 };
   for (const step of steps) {
-    if (step.click) await click(page, step.click, step.button || 1);
+    if (step.click) await click(page, step.click, step.button || 1, step.window || 'input');
     else if (step.key) await key(page, step.window, step.key);
-    else if (step.drag) await drag(page, step.drag, step.button || 1, step.motions || 10, step.release !== false);
-    else if (step.flick) result.flick = await flick(page);
+    else if (step.drag) {
+      await drag(page, step.drag, step.button || 1, step.motions || 10, step.release !== false,
+                 step.clockPerMotion || 0);
+    } else if (step.ticks) result.ticksAmiss += await ticks(page, step.ticks, step.spinning);
     if (await page.evaluate(() => window.liftmap.exitStatus !== null)) break;
     await idle(page);
   }
@@ -161,7 +203,7 @@ async function main() {
   const scene = JSON.parse(readFileSync(scenePath, 'utf8'));
   const browser = await launchBrowser();
   try {
-    const { page, problems } = await openLiftmap(browser, pagePath);
+    const { page, problems } = await openLiftmap(browser, pagePath, { testClock: true });
     const result = await play(page, scene.steps);
     const state = await page.evaluate(() => ({
       exitStatus: window.liftmap.exitStatus,
@@ -177,8 +219,7 @@ async function main() {
     const numbers = {
       exitStatus: state.exitStatus === null ? -1 : state.exitStatus,
       failed: state.error !== null || problems.length > 0 ? 1 : 0,
-      spinFrames: result.flick ? result.flick.spinFrames : -1,
-      framesAfterStop: result.flick ? result.flick.framesAfterStop : -1,
+      ticksAmiss: result.ticksAmiss,
     };
     // One "name value" a line, for the C++ side.
     writeFileSync(join(outputFolder, 'result.txt'),
