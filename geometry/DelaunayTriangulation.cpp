@@ -51,13 +51,31 @@ bool isFaceOf(const DelaunayFace* face, const Vertex* corner) {
     return corner->oppositeFaces.count(face->id) != 0;
 }
 
-// The edge (vertices[k], vertices[k+1]) of the face that v lies strictly beyond, by the exact
-// sign, and not the one shared with `from`; -1 when v lies inside or on the boundary.
+// Whether v, exactly on the line through a and b, lies strictly between them: along the line
+// the order shows, exactly, in a coordinate in which a and b differ.
+bool strictlyBetween(const Vertex* a, const Vertex* b, const Vertex* v) {
+    const bool byX = a->x() != b->x();
+    const double low = byX ? std::min(a->x(), b->x()) : std::min(a->y(), b->y());
+    const double high = byX ? std::max(a->x(), b->x()) : std::max(a->y(), b->y());
+    const double at = byX ? v->x() : v->y();
+    return low < at && at < high;
+}
+
+// Whether v lies beyond the edge (vertices[k], vertices[k+1]) of the face, by the exact sign. A
+// v on the line of the edge but not between its ends counts as beyond it: the piece on that edge
+// would have no area and lie over the neighbour's.
+bool liesBeyond(const DelaunayFace* face, int k, const Vertex* v) {
+    const Vertex* a = face->vertices[k];
+    const Vertex* b = face->vertices[(k + 1) % 3];
+    const int side = Geometry::exactOrientation(a, b, v);
+    return side < 0 || (side == 0 && !strictlyBetween(a, b, v));
+}
+
+// The first edge of the face that v lies beyond, other than the one shared with `from`; -1 when
+// v lies inside or on the boundary.
 int edgeBeyond(const DelaunayFace* face, const Vertex* v, const DelaunayFace* from) {
     for (int k = 0; k < 3; ++k) {
-        if (Geometry::exactOrientation(face->vertices[k], face->vertices[(k + 1) % 3], v) >= 0) {
-            continue;
-        }
+        if (!liesBeyond(face, k, v)) continue;
         const Vertex* apex = face->vertices[(k + 2) % 3];
         if (from != nullptr && apex->oppositeFaces.at(face->id) == from) continue;
         return k;
@@ -139,19 +157,23 @@ bool DelaunayTriangulation::insert(Vertex* v) {
 }
 
 // The located triangle may hold v only within the tolerance, v lying a hair beyond one of its
-// edges: the piece on that edge then comes out turned over, and the flip across that edge must
-// take it away. Where that flip would fold (the triangles beyond are all but flat along the same
-// line), the triangle that holds v exactly is split instead, found by walking across the edges
+// edges (or on an edge's line past its end): the piece on that edge then comes out turned over
+// (or without area), and the flip across that edge must take it away. Where such a flip would
+// fold (the triangles beyond are all but flat along the same line), the triangle that holds v
+// exactly is split instead, found by walking across the edges
 // v lies beyond; where the walk finds none within a few steps, the located triangle.
 DelaunayFace* DelaunayTriangulation::soundContainer(DelaunayFace* located, const Vertex* v) const {
     int beyond = edgeBeyond(located, v, nullptr);
     if (beyond < 0) return located;
-    const Vertex* apex = located->vertices[(beyond + 2) % 3];
-    const Vertex* far = apex->oppositeVertex(located);
-    if (far == nullptr ||
-        flipKeepsTiling(v, far, located->vertices[beyond], located->vertices[(beyond + 1) % 3])) {
-        return located;
+    bool everyFlipTiles = true;  // across each edge v lies beyond
+    for (int k = 0; k < 3; ++k) {
+        if (!liesBeyond(located, k, v)) continue;
+        const Vertex* far = located->vertices[(k + 2) % 3]->oppositeVertex(located);
+        everyFlipTiles =
+            everyFlipTiles && (far == nullptr || flipKeepsTiling(v, far, located->vertices[k],
+                                                                 located->vertices[(k + 1) % 3]));
     }
+    if (everyFlipTiles) return located;
 
     constexpr int walkSteps = 16;
     DelaunayFace* current = located;

@@ -785,6 +785,36 @@ TEST(FineLattice, FlatTriangleRunsCounterclockwiseAndHoldsOnlyItsOwnStretch) {
     }
 }
 
+// Points of one pixel column of a 1000-pixel window, one to a few pixels apart, jittered by a
+// third of a pixel and placed without the click distance (as a caller of the triangulation may):
+// the last lies exactly on the line of an edge (x = 0.69), just past its end, and within the
+// tolerance of the triangle on that edge. Split there, the piece on that edge had no area and
+// lay over its neighbour, and no flip could take it away; the triangle that holds the point
+// exactly is split instead.
+TEST(FineLattice, PointOnAnEdgesLinePastItsEndSplitsTheTriangleThatHoldsIt) {
+    const double points[][2] = {
+        {0.68933333333333324, 0.8693333333333334},  {0.69066666666666665, 0.89933333333333321},
+        {0.68933333333333324, 0.90466666666666662}, {0.68999999999999995, 0.8933333333333332},
+        {0.69066666666666665, 0.91199999999999992}, {0.68933333333333324, 0.87599999999999989},
+        {0.69066666666666665, 0.91066666666666662}, {0.68999999999999995, 0.87999999999999989},
+        {0.69066666666666665, 0.91933333333333322}, {0.69066666666666665, 0.92733333333333323},
+        {0.69066666666666665, 0.87466666666666681}, {0.68999999999999995, 0.90733333333333321},
+        {0.68933333333333324, 0.92999999999999994}, {0.68999999999999995, 0.94799999999999995},
+        {0.68933333333333324, 0.94599999999999995}, {0.69066666666666665, 0.93466666666666665},
+        {0.69066666666666665, 0.86666666666666681}, {0.69066666666666665, 0.8673333333333334},
+        {0.68999999999999995, 0.91333333333333322}, {0.69066666666666665, 0.94066666666666665},
+        {0.68933333333333324, 0.8913333333333332},  {0.68999999999999995, 0.94466666666666665},
+        {0.68933333333333324, 0.92666666666666664}, {0.68999999999999995, 0.8819999999999999},
+        {0.69066666666666665, 0.92266666666666663}, {0.68933333333333324, 0.93799999999999994},
+        {0.68999999999999995, 0.88333333333333319}};
+    DelaunayTriangulation t;
+    for (const auto& p : points) {
+        SCOPED_TRACE(testing::Message() << "point (" << p[0] << ", " << p[1] << ")");
+        ASSERT_TRUE(t.insert(newPoint(p[0], p[1])));
+        ASSERT_TRUE(TriangulationChecker::check(t));
+    }
+}
+
 }  // namespace
 
 namespace {
