@@ -180,6 +180,21 @@ FaceDual dualOf(const HullFace* f, const Surface& s) {
     return result;
 }
 
+namespace {
+
+// p with its height taken from v's tangent plane. A far point is reached along a ray whose
+// direction is the difference of two dual points, which may lie close together: with the apex
+// hundreds of units out and the slope steep (heights of a million), the rounding of that
+// difference, carried a million times its length out to the clip box, left the point 0.1 off
+// the plane its face lies in. In x and y the ray is exact enough, and the plane gives the height.
+Point onTangentPlane(const Vertex* v, const Surface& s, Point p) {
+    const Plane plane = tangentPlane(v, s);
+    p[2] = plane[0] * p[0] + plane[1] * p[1] + plane[3];
+    return p;
+}
+
+}  // namespace
+
 Point farPoint(const Vertex* v, const HullFace* lower, const FaceDual& lowerDual,
                const HullFace* beyond, const FaceDual& beyondDual, const Surface& s) {
     const Point& a = lowerDual.at;
@@ -195,7 +210,7 @@ Point farPoint(const Vertex* v, const HullFace* lower, const FaceDual& lowerDual
         const Point d = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
         // extended lies in the grown box, so the ray leaves it beyond t = 100.
         const double t = leavesGrownBox(a, d);
-        return std::isfinite(t) ? along(a, d, t) : extended;
+        return std::isfinite(t) ? onTangentPlane(v, s, along(a, d, t)) : extended;
     }
 
     // No direction from a second dual point: the edge v-w runs along the boundary of the point

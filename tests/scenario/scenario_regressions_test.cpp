@@ -236,3 +236,22 @@ TEST(ScenarioRegression, FiveClicksInAColumnOfA1000PixelWindowKeepTheDiagramsSou
 }
 
 }  // namespace
+
+namespace {
+
+// '+' held for 3,000 presses (slope 300) and the apex moved 500 units out along both axes, then
+// a rectangle of four clicks in a 1000-pixel window, all but cocircular: two dual points lie
+// 6e-7 apart at heights near half a million, and the far points are reached along the ray
+// through them, out to where it leaves the grown clip box. The rounding of that short
+// difference, carried out a million times its length, left far corners 0.1 off their faces'
+// tangent planes (1e-7 of the sizes there); they now take their height from the plane.
+TEST(ScenarioRegression, FarCornersStayOnTheirPlanesWithASteepSlopeAndTheApexFarOut) {
+    ScenarioDriver driver(229651u, {1000, 0, 0});
+    ASSERT_TRUE(driver.play({ScenarioStep::slopeKey(+1, 3000), ScenarioStep::arrowKey(+1, +1, 2000),
+                             ScenarioStep::click(263, 540), ScenarioStep::click(653, 540),
+                             ScenarioStep::click(653, 930), ScenarioStep::click(263, 930),
+                             ScenarioStep::slopeKey(-1, 40)}));
+    EXPECT_EQ(driver.clicksAccepted(), 4u);
+}
+
+}  // namespace
