@@ -187,6 +187,16 @@ namespace {
 // hundreds of units out and the slope steep (heights of a million), the rounding of that
 // difference, carried a million times its length out to the clip box, left the point 0.1 off
 // the plane its face lies in. In x and y the ray is exact enough, and the plane gives the height.
+// Whether the step (dx, dy) leads from the line through v and w to p's side of it; false when
+// the step runs along the line or p lies on it.
+bool towardsSideOf(const Vertex* v, const Vertex* w, const Vertex* p, double dx, double dy) {
+    const double ex = w->x() - v->x();
+    const double ey = w->y() - v->y();
+    const double stepSide = ex * dy - ey * dx;
+    const double pSide = ex * (p->y() - v->y()) - ey * (p->x() - v->x());
+    return stepSide * pSide > 0.0;
+}
+
 Point onTangentPlane(const Vertex* v, const Surface& s, Point p) {
     const Plane plane = tangentPlane(v, s);
     p[2] = plane[0] * p[0] + plane[1] * p[1] + plane[3];
@@ -198,9 +208,21 @@ Point onTangentPlane(const Vertex* v, const Surface& s, Point p) {
 Point farPoint(const Vertex* v, const HullFace* lower, const FaceDual& lowerDual,
                const HullFace* beyond, const FaceDual& beyondDual, const Surface& s) {
     const Point& a = lowerDual.at;
+    // The edge v-w the two faces share, and the lower face's third corner p.
+    const Vertex* w = sharedCorner(v, lower, beyond);
+    const Vertex* p = nullptr;
+    for (int i = 0; i < lower->vertexCount; ++i) {
+        if (lower->vertices[i] != v && lower->vertices[i] != w) p = lower->vertices[i];
+    }
     // Beyond a, away from the neighbour's dual point b: a + (a - b) * 100, componentwise, unless
-    // that still lies in the clip box; then on along the same ray.
-    if (beyondDual.exists &&
+    // that still lies in the clip box; then on along the same ray. Of a proper hull, a - b
+    // points away from p's side of v-w (the circle of the upper face, through v and w, holds p,
+    // so its centre lies further to p's side than a). Around lifts that lie on one plane up to
+    // rounding (a steep slope, clicks nearly on one line) an upper face can hold p only within
+    // the tolerance, and its b then lies on the other side: that direction is not taken.
+    const bool awayFromP =
+        !w || !p || !towardsSideOf(v, w, p, a[0] - beyondDual.at[0], a[1] - beyondDual.at[1]);
+    if (beyondDual.exists && awayFromP &&
         !samePlace(a, lowerDual.tolerance, beyondDual.at, beyondDual.tolerance)) {
         const Point& b = beyondDual.at;
         const Point extended = {a[0] + (a[0] - b[0]) * farPointFactor,
@@ -218,11 +240,6 @@ Point farPoint(const Vertex* v, const HullFace* lower, const FaceDual& lowerDual
     // third corner p of the lower face, along the line where the tangent planes of v and w meet
     // (their gradients differ by a multiple of w - v, so a perpendicular step in x, y rises alike
     // on both).
-    const Vertex* w = sharedCorner(v, lower, beyond);
-    const Vertex* p = nullptr;
-    for (int i = 0; i < lower->vertexCount; ++i) {
-        if (lower->vertices[i] != v && lower->vertices[i] != w) p = lower->vertices[i];
-    }
     if (!w || !p) return a;  // no common edge: the ring is open, and there is no cell edge here
     double dx = -(w->y() - v->y());
     double dy = w->x() - v->x();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "geometry/Face.h"
@@ -11,6 +12,7 @@
 #include "geometry/Vertex.h"
 #include "scene/Scene.h"
 #include "tests/geometry/AddressOrderedVertices.h"
+#include "tests/support/ClickFamilies.h"
 #include "tests/support/ClickLattice.h"
 #include "tests/support/ScenarioDriver.h"
 #include "tests/support/SceneChecks.h"
@@ -252,6 +254,30 @@ TEST(ScenarioRegression, FarCornersStayOnTheirPlanesWithASteepSlopeAndTheApexFar
                              ScenarioStep::click(653, 930), ScenarioStep::click(263, 930),
                              ScenarioStep::slopeKey(-1, 40)}));
     EXPECT_EQ(driver.clicksAccepted(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// '+' held 7,000 times (slope 700) in a 4,000-pixel window, then a lattice of clicks in rows 470
+// pixels apart: around four clicks nearly on one line an upper hull face holds a lower face's
+// third corner only within the tolerance, and its dual point lies 3.7e6 units out on that
+// corner's side. The far point A + 100(A - B) then ran back across the hull edge, into the
+// cells of the points beside it; the cell edge now leaves perpendicular to the edge.
+TEST(ScenarioRegression, SteepSlopeGivesNoCellEdgeBackAcrossTheHullEdge) {
+    const ClickFamilies::ClickFamily* lattices = nullptr;
+    for (const ClickFamilies::ClickFamily& family : ClickFamilies::clickFamilies) {
+        if (std::string(family.name) == "PixelLattices3To20") lattices = &family;
+    }
+    ASSERT_NE(lattices, nullptr);
+    constexpr double viewSize = 4000.0;
+    ScenarioDriver driver(7919u * 7, {viewSize, 0, 0});
+    ASSERT_TRUE(driver.play({ScenarioStep::slopeKey(+1, 7000)}));
+    const std::vector<ScenarioStep> clicks =
+        clickSteps(ClickFamilies::scaledTo(lattices->build(6, driver.generator()), viewSize));
+    ASSERT_GE(clicks.size(), 34u);
+    ASSERT_TRUE(driver.play(std::vector<ScenarioStep>(clicks.begin(), clicks.begin() + 34)));
 }
 
 }  // namespace

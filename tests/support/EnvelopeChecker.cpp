@@ -139,7 +139,12 @@ std::string farPointFault(const Vertex* v, const CellEdge& e, const Vertex* corn
         const Envelope::FaceDual beyondDual =
             Envelope::dualOf(static_cast<const Geometry::HullFace*>(e.beyond), s);
         beyondTolerance = beyondDual.tolerance;
-        apart = gap > sameDualRelative * size &&
+        // A - B pointing to p's side of v-w (an upper face that holds p only within the
+        // tolerance) is not followed either: the cell edge then leaves perpendicular.
+        const double sideOfStep = ex * (a[1] - b[1]) - ey * (a[0] - b[0]);
+        const double sideOfP =
+            p ? ex * (p->coords[1] - v->coords[1]) - ey * (p->coords[0] - v->coords[0]) : 0.0;
+        apart = gap > sameDualRelative * size && !(sideOfStep * sideOfP > 0.0) &&
                 !(beyondDual.exists &&
                   samePlace(a, corner->placeTolerance, beyondDual.at.data(), beyondDual.tolerance));
         if (apart) tolerance += dualRounding * size / gap;
