@@ -163,17 +163,17 @@ bool DelaunayTriangulation::insert(Vertex* v) {
 // exactly is split instead, found by walking across the edges
 // v lies beyond; where the walk finds none within a few steps, the located triangle.
 DelaunayFace* DelaunayTriangulation::soundContainer(DelaunayFace* located, const Vertex* v) const {
-    int beyond = edgeBeyond(located, v, nullptr);
-    if (beyond < 0) return located;
+    int beyond = -1;             // the first edge v lies beyond
     bool everyFlipTiles = true;  // across each edge v lies beyond
     for (int k = 0; k < 3; ++k) {
         if (!liesBeyond(located, k, v)) continue;
+        if (beyond < 0) beyond = k;
         const Vertex* far = located->vertices[(k + 2) % 3]->oppositeVertex(located);
         everyFlipTiles =
             everyFlipTiles && (far == nullptr || flipKeepsTiling(v, far, located->vertices[k],
                                                                  located->vertices[(k + 1) % 3]));
     }
-    if (everyFlipTiles) return located;
+    if (beyond < 0 || everyFlipTiles) return located;
 
     constexpr int walkSteps = 16;
     DelaunayFace* current = located;

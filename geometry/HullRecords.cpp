@@ -24,24 +24,35 @@ void* HullRecords::carve(std::size_t size) {
     return block;
 }
 
-void* HullRecords::faceBlock() {
-    if (!spareFaces.empty()) {
-        void* block = spareFaces.back();
-        spareFaces.pop_back();
-        markInUse(block, faceSize);
-        return block;
-    }
-    return carve(faceSize);
+void* HullRecords::spareOrCarved(std::vector<void*>& spare, std::size_t size) {
+    if (spare.empty()) return carve(size);
+    void* block = spare.back();
+    spare.pop_back();
+    markInUse(block, size);
+    return block;
+}
+
+bool HullRecords::isNode(std::size_t bytes, std::size_t alignment) {
+    return bytes <= largestNode && alignment <= nodeClassStep;
+}
+
+std::size_t HullRecords::nodeSize(std::size_t bytes) {
+    return HullRecordSizes::roundUp(bytes == 0 ? 1 : bytes);
+}
+
+std::vector<void*>& HullRecords::spareNodesOfSize(std::size_t size) {
+    return spareNodes[size / nodeClassStep - 1];
 }
 
 HullFace* HullRecords::makeFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint) {
-    auto* face = new (faceBlock()) HullFace(u, v, w, viewPoint);
+    auto* face = new (spareOrCarved(spareFaces, faceSize)) HullFace(u, v, w, viewPoint);
     face->pooled = true;
     return face;
 }
 
 HullFace* HullRecords::makeFanFace(Vertex* a, Vertex* b, Vertex* p, const double* viewPoint) {
-    HullFace* face = HullFace::onHorizonEdge(a, b, p, viewPoint, faceBlock());
+    HullFace* face =
+        HullFace::onHorizonEdge(a, b, p, viewPoint, spareOrCarved(spareFaces, faceSize));
     face->pooled = true;
     return face;
 }
@@ -66,29 +77,20 @@ Vertex* HullRecords::makeVertex(double x, double y, double z) {
 }
 
 void* HullRecords::allocateNode(std::size_t bytes, std::size_t alignment) {
-    if (bytes > largestNode || alignment > nodeClassStep) {
-        return ::operator new(bytes, std::align_val_t(alignment));
-    }
+    if (!isNode(bytes, alignment)) return ::operator new(bytes, std::align_val_t(alignment));
     ++nodeCount;
-    const std::size_t size = HullRecordSizes::roundUp(bytes == 0 ? 1 : bytes);
-    std::vector<void*>& spare = spareNodes[size / nodeClassStep - 1];
-    if (!spare.empty()) {
-        void* block = spare.back();
-        spare.pop_back();
-        markInUse(block, size);
-        return block;
-    }
-    return carve(size);
+    const std::size_t size = nodeSize(bytes);
+    return spareOrCarved(spareNodesOfSize(size), size);
 }
 
 void HullRecords::releaseNode(void* block, std::size_t bytes, std::size_t alignment) {
-    if (bytes > largestNode || alignment > nodeClassStep) {
+    if (!isNode(bytes, alignment)) {
         ::operator delete(block, bytes, std::align_val_t(alignment));
         return;
     }
     --nodeCount;
-    const std::size_t size = HullRecordSizes::roundUp(bytes == 0 ? 1 : bytes);
-    spareNodes[size / nodeClassStep - 1].push_back(block);
+    const std::size_t size = nodeSize(bytes);
+    spareNodesOfSize(size).push_back(block);
     markSpare(block, size);
 }
 

@@ -79,7 +79,8 @@ class HullRecords final : public NodeSource {
     static constexpr std::size_t vertexSize =
         vertexCoordsOffset + HullRecordSizes::roundUp(3 * sizeof(double));
 
-    void* faceBlock();
+    // A block of `size` from the spare list, or carved when that is empty.
+    void* spareOrCarved(std::vector<void*>& spare, std::size_t size);
 
     // Nodes up to this size (and alignment) are carved here, in size classes of 16 bytes; larger
     // ones, which the maps and sets never ask for, come from the heap.
@@ -87,6 +88,11 @@ class HullRecords final : public NodeSource {
     static constexpr std::size_t largestNode = 64;
     std::array<std::vector<void*>, largestNode / nodeClassStep> spareNodes;
     std::size_t nodeCount = 0;
+    // Whether a block of this size and alignment is one of the nodes carved here; its block size
+    // and the spare list of that size.
+    static bool isNode(std::size_t bytes, std::size_t alignment);
+    static std::size_t nodeSize(std::size_t bytes);
+    std::vector<void*>& spareNodesOfSize(std::size_t size);
 
     // Blocks are carved from chunks of this size, in order; rewind starts again at the first.
     static constexpr std::size_t chunkSize = 256 * 1024;
