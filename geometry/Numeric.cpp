@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -78,25 +79,90 @@ int orientationSign(double value) {
 
 namespace {
 
-// a * b as the sum hi + lo of two doubles, exactly (the fused multiply-add rounds once).
+// a * b as the sum hi + lo of two doubles, exactly (the fused multiply-add rounds once). Exact
+// unless the product underflows, which coordinates of the view square (or the super-triangle's)
+// never come near.
 void exactProduct(double a, double b, double& hi, double& lo) {
     hi = a * b;
     lo = std::fma(a, b, -hi);
 }
 
-// Adds b to the expansion e[0..n) (components that do not overlap, smallest first), giving the
-// expansion h[0..n]: each step splits a sum into its rounded value and the exact error.
-int growExpansion(const double* e, int n, double b, double* h) {
-    double carry = b;
-    for (int i = 0; i < n; ++i) {
-        const double sum = carry + e[i];
-        const double bigPart = sum - carry;
-        const double smallPart = sum - bigPart;
-        h[i] = (carry - smallPart) + (e[i] - bigPart);
-        carry = sum;
+// An exact sum of doubles, kept as an expansion: components that do not overlap, smallest
+// first, zeros dropped. Adding a double splits each partial sum into its rounded value and the
+// exact error; the largest nonzero component carries the sign of the whole.
+class ExactSum {
+  public:
+    void add(double b) {
+        if (b == 0.0) return;
+        double carry = b;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const double sum = carry + parts[i];
+            const double bigPart = sum - carry;
+            const double smallPart = sum - bigPart;
+            const double error = (carry - smallPart) + (parts[i] - bigPart);
+            if (error != 0.0) parts[kept++] = error;
+            carry = sum;
+        }
+        parts.resize(kept);
+        if (carry != 0.0) parts.push_back(carry);
     }
-    h[n] = carry;
-    return n + 1;
+    // a * b, exactly.
+    void addProduct(double a, double b) {
+        double hi = 0.0;
+        double lo = 0.0;
+        exactProduct(a, b, hi, lo);
+        add(lo);
+        add(hi);
+    }
+    int sign() const {
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+            if (*part > 0.0) return 1;
+            if (*part < 0.0) return -1;
+        }
+        return 0;
+    }
+
+  private:
+    std::vector<double> parts;
+};
+
+// Half a unit in the last place of 1: the relative rounding of one operation.
+constexpr double halfUlp = std::numeric_limits<double>::epsilon() / 2.0;
+
+// The exact in-circle determinant with rows (x, y, x*x + y*y, 1), expanded along its lift
+// column: the sum over rows i of (-1)^i (x_i^2 + y_i^2) orient(the other three rows). Every
+// term is a product of four coordinates, x_i x_i x_j y_k, which two exact products and four more
+// split into eight doubles exactly.
+int exactInCircleFromCoordinates(const double* const rows[4]) {
+    ExactSum sum;
+    for (int i = 0; i < 4; ++i) {
+        const double* others[3];
+        int count = 0;
+        for (int j = 0; j < 4; ++j) {
+            if (j != i) others[count++] = rows[j];
+        }
+        // orient(p1, p2, p3) = x1 y2 - x1 y3 - y1 x2 + y1 x3 + x2 y3 - x3 y2.
+        const double* p1 = others[0];
+        const double* p2 = others[1];
+        const double* p3 = others[2];
+        const double products[6][3] = {{p1[0], p2[1], 1.0},  {p1[0], p3[1], -1.0},
+                                       {p1[1], p2[0], -1.0}, {p1[1], p3[0], 1.0},
+                                       {p2[0], p3[1], 1.0},  {p3[0], p2[1], -1.0}};
+        const double rowSign = (i % 2 == 0) ? 1.0 : -1.0;
+        double lift[4];
+        exactProduct(rows[i][0], rows[i][0], lift[0], lift[1]);
+        exactProduct(rows[i][1], rows[i][1], lift[2], lift[3]);
+        for (const auto& product : products) {
+            double pair[2];
+            exactProduct(product[0], product[1], pair[0], pair[1]);
+            const double sign = rowSign * product[2];
+            for (double liftPart : lift) {
+                for (double pairPart : pair) sum.addProduct(sign * liftPart, pairPart);
+            }
+        }
+    }
+    return sum.sign();
 }
 
 }  // namespace
@@ -112,24 +178,66 @@ int exactOrientationSign(double ax, double ay, double bx, double by, double cx, 
     if (value > roundingBound) return 1;
     if (value < -roundingBound) return -1;
     // Otherwise exactly: the determinant of the rows (1, a), (1, b), (1, c) is the sum of six
-    // products of input coordinates; each product is two doubles exactly, and their sum an
-    // exact expansion whose largest nonzero component carries the sign.
+    // products of input coordinates, each exact as two doubles.
+    ExactSum sum;
     const double factors[6][2] = {{bx, cy}, {-by, cx}, {-ax, cy}, {ay, cx}, {ax, by}, {-ay, bx}};
-    double terms[12];
-    for (int i = 0; i < 6; ++i)
-        exactProduct(factors[i][0], factors[i][1], terms[2 * i], terms[2 * i + 1]);
-    double expansion[12];
-    double grown[13];
-    int length = 0;
-    for (double term : terms) {
-        length = growExpansion(expansion, length, term, grown);
-        std::copy(grown, grown + length, expansion);
+    for (const auto& factor : factors) sum.addProduct(factor[0], factor[1]);
+    return sum.sign();
+}
+
+int exactInCircleSign(const double* a, const double* b, const double* c, const double* d) {
+    // In plain doubles, relative to d (the same determinant: subtracting d's row and the linear
+    // parts of the lift changes nothing). Where the value clears the bound on the rounding of
+    // this evaluation, its sign is the exact one; the bound, 10 + 96 half-units times the sum of
+    // the magnitudes of the products, is the classic one for this form, taken a little wider.
+    const double adx = a[0] - d[0];
+    const double ady = a[1] - d[1];
+    const double bdx = b[0] - d[0];
+    const double bdy = b[1] - d[1];
+    const double cdx = c[0] - d[0];
+    const double cdy = c[1] - d[1];
+    const double bdxcdy = bdx * cdy;
+    const double cdxbdy = cdx * bdy;
+    const double cdxady = cdx * ady;
+    const double adxcdy = adx * cdy;
+    const double adxbdy = adx * bdy;
+    const double bdxady = bdx * ady;
+    const double alift = adx * adx + ady * ady;
+    const double blift = bdx * bdx + bdy * bdy;
+    const double clift = cdx * cdx + cdy * cdy;
+    const double value =
+        alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
+                             (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
+                             (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
+    constexpr double filterUnits = 12.0;
+    const double roundingBound = filterUnits * halfUlp * permanent;
+    if (value > roundingBound) return 1;
+    if (value < -roundingBound) return -1;
+    const double* const rows[4] = {a, b, c, d};
+    return exactInCircleFromCoordinates(rows);
+}
+
+int inCircleSign(const double* a, const double* b, const double* c, const double* d) {
+    const int exact = exactInCircleSign(a, b, c, d);
+    if (exact != 0) return exact;
+    // On one circle (or line): the raised lifts decide. Raising the lift of row i by e_i adds
+    // e_i times its cofactor, (-1)^i orient(the other three rows); the point that comes first
+    // has the largest raise, so the first nonzero cofactor in that order gives the sign.
+    const double* const rows[4] = {a, b, c, d};
+    int order[4] = {0, 1, 2, 3};
+    std::sort(order, order + 4,
+              [&rows](int left, int right) { return precedesInPlane(rows[left], rows[right]); });
+    for (int i : order) {
+        const double* others[3];
+        int count = 0;
+        for (int j = 0; j < 4; ++j) {
+            if (j != i) others[count++] = rows[j];
+        }
+        const int minor = exactOrientationSign(others[0], others[1], others[2]);
+        if (minor != 0) return (i % 2 == 0) ? minor : -minor;
     }
-    for (int i = length - 1; i >= 0; --i) {
-        if (expansion[i] > 0.0) return 1;
-        if (expansion[i] < 0.0) return -1;
-    }
-    return 0;
+    return 0;  // four points on one line
 }
 
 bool samePlace(const double* a, double aTolerance, const double* b, double bTolerance) {

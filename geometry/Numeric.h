@@ -1,8 +1,15 @@
 #pragma once
 
-// The numeric kernel that every geometric decision reduces to. All values are plain IEEE
-// doubles, and degeneracy is decided by the absolute tolerance of orientationSign; the one exact
-// predicate, exactOrientationSign, only keeps structures sound where the tolerance cannot.
+// The numeric kernel that every geometric decision reduces to.
+//
+// Which decisions are exact. Every decision that shapes a structure is an exact sign of the
+// input coordinates: which way three plane points turn (exactOrientationSign), whether a point
+// lies inside a circle (inCircleSign, with its one tie-breaking rule), and through that the
+// lifted hull's side tests, which are the same question. Values that are only drawn or
+// measured (lifted heights, normals, circumcentres, envelope corners) stay plain doubles.
+// Which tolerances remain: orientationSign's absolute 1e-6, used by the cyclic ordering of
+// envelope corners and by no structural decision; samePlace for coincident envelope corners;
+// the input window's 0.05 click distance.
 
 // Absolute tolerance of every sign decision. It is applied to raw determinants, never scaled
 // by the size of the coordinates: in the plane orientation test a triangle of area up to 5e-7
@@ -74,11 +81,35 @@ inline double heightAbove(const double* corner, const double* normal, const doub
 int orientationSign(double value);
 
 // The exact sign of the plane orientation of a, b, c: +1 when c lies left of a->b
-// (counterclockwise), -1 right of it, 0 only when the three points are exactly collinear. No
-// tolerance and no rounding: it decides only what keeps the triangulation a tiling (the corner
-// order of a triangle flat within the tolerance, whether a flip leaves two proper triangles),
-// never a Delaunay or containment question, which keep the tolerance.
+// (counterclockwise), -1 right of it, 0 only when the three points are exactly collinear.
 int exactOrientationSign(double ax, double ay, double bx, double by, double cx, double cy);
+
+// The same for points given by their first two coordinates (plane or lifted vertices).
+inline int exactOrientationSign(const double* a, const double* b, const double* c) {
+    return exactOrientationSign(a[0], a[1], b[0], b[1], c[0], c[1]);
+}
+
+// The exact sign of the in-circle determinant with rows (x, y, x*x + y*y, 1) for a, b, c, d (their
+// first two coordinates): +1 when a, b, c run counterclockwise and d lies strictly inside their
+// circle (or they run clockwise and d lies strictly outside), -1 for the opposite, 0 only when
+// the four points lie exactly on one circle or one line. Plain doubles where the value clears
+// the bound on their rounding, an exact sum of products otherwise.
+int exactInCircleSign(const double* a, const double* b, const double* c, const double* d);
+
+// The order that breaks ties: a comes before b when its x is smaller, or its x equal and its y
+// smaller. Distinct plane points are always in this order one way or the other.
+inline bool precedesInPlane(const double* a, const double* b) {
+    return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]);
+}
+
+// The in-circle sign with ties broken by one symbolic rule: every point's lift x*x + y*y is
+// raised by an infinitesimal, larger by orders of magnitude the earlier the point comes in
+// precedesInPlane. The perturbed lifts of four points lie in one plane only when the four
+// points lie on one line, so the result is 0 only then. The lifted hull's side test and the
+// triangulation's flips both decide by this function: for the lift
+// z = s((x - cx)^2 + (y - cy)^2) + o with s > 0, the orientation of four lifted points is s times
+// this determinant whatever cx, cy and o, so the two structures answer one question one way.
+int inCircleSign(const double* a, const double* b, const double* c, const double* d);
 
 // Two computed points on one plane over the x-y plane (envelope corners of one face, the dual
 // points of two faces at one vertex: all on that vertex's tangent plane), each within its

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -247,4 +248,153 @@ TEST(ExactOrientationSign, AgreesWithIntegerArithmeticOnNearlyCollinearPoints) {
     EXPECT_EQ(exactOrientationSign(0.1, 0.1, 0.3, 0.3, 0.7, std::nextafter(0.7, 0.0)), -1);
 }
 
+// The in-circle determinant of points on the grid of 2^-16 (coordinates up to 2), in integers:
+// every product of four scaled coordinates stays below 2^70, their sum far inside 128 bits.
+Wide gridScaled(double value) { return static_cast<Wide>(std::ldexp(value, 16)); }
+
+int referenceInCircle(const double* const rows[4]) {
+    Wide lifted[4][3];
+    for (int i = 0; i < 4; ++i) {
+        const Wide x = gridScaled(rows[i][0]) - gridScaled(rows[3][0]);
+        const Wide y = gridScaled(rows[i][1]) - gridScaled(rows[3][1]);
+        lifted[i][0] = x;
+        lifted[i][1] = y;
+        lifted[i][2] = x * x + y * y;
+    }
+    const auto& a = lifted[0];
+    const auto& b = lifted[1];
+    const auto& c = lifted[2];
+    const Wide value = a[2] * (b[0] * c[1] - c[0] * b[1]) + b[2] * (c[0] * a[1] - a[0] * c[1]) +
+                       c[2] * (a[0] * b[1] - b[0] * a[1]);
+    return value > 0 ? 1 : value < 0 ? -1 : 0;
+}
+
+double onGrid(int units) { return std::ldexp(static_cast<double>(units), -16); }
+
+TEST(ExactInCircleSign, AgreesWithIntegerArithmeticNearCocircularGridPoints) {
+    // Points of the circle of radius 65 through the integer points of its Pythagorean triples,
+    // scaled down, shifted, and one of them nudged by up to two grid units: the value is then
+    // tiny beside its terms, where plain doubles cannot vouch for the sign.
+    const int onCircle[][2] = {{65, 0},    {63, 16},   {60, 25},  {56, 33},  {52, 39},
+                               {39, 52},   {33, 56},   {25, 60},  {16, 63},  {0, 65},
+                               {-16, 63},  {-33, 56},  {-52, 39}, {-60, 25}, {-65, 0},
+                               {-56, -33}, {-39, -52}, {0, -65},  {33, -56}, {60, -25}};
+    const int count = static_cast<int>(sizeof onCircle / sizeof onCircle[0]);
+    std::mt19937 generator(67);
+    std::uniform_int_distribution<int> pick(0, count - 1);
+    std::uniform_int_distribution<int> scale(1, 900);
+    std::uniform_int_distribution<int> shift(-40000, 40000);
+    std::uniform_int_distribution<int> nudge(-2, 2);
+    int cocircular = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const int k = scale(generator);
+        const int sx = shift(generator);
+        const int sy = shift(generator);
+        double points[4][2];
+        for (auto& point : points) {
+            const int* at = onCircle[pick(generator)];
+            point[0] = onGrid(at[0] * k + sx);
+            point[1] = onGrid(at[1] * k + sy);
+        }
+        points[3][0] += onGrid(nudge(generator));
+        points[3][1] += onGrid(nudge(generator));
+        const double* const rows[4] = {points[0], points[1], points[2], points[3]};
+        const int expected = referenceInCircle(rows);
+        if (expected == 0) ++cocircular;
+        ASSERT_EQ(exactInCircleSign(rows[0], rows[1], rows[2], rows[3]), expected)
+            << "trial " << trial << " (seed 67)";
+    }
+    EXPECT_GT(cocircular, 1000);  // the exact zeros were reached too
+}
+
+TEST(ExactInCircleSign, RectangleCornersOfAnyDoublesAreExactlyCocircular) {
+    // The corners of an axis-parallel rectangle lie on one circle whatever their coordinates;
+    // moving one a unit in the last place outwards or inwards gives the sign at once.
+    std::mt19937 generator(71);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    for (int trial = 0; trial < 5000; ++trial) {
+        double x0 = coordinate(generator);
+        double x1 = coordinate(generator);
+        double y0 = coordinate(generator);
+        double y1 = coordinate(generator);
+        if (x0 > x1) std::swap(x0, x1);
+        if (y0 > y1) std::swap(y0, y1);
+        if (x0 == x1 || y0 == y1) continue;
+        const double a[2] = {x0, y0};
+        const double b[2] = {x1, y0};
+        const double c[2] = {x1, y1};  // a, b, c counterclockwise
+        const double d[2] = {x0, y1};
+        const double outward[2] = {std::nextafter(x0, -2.0), y1};
+        const double inward[2] = {std::nextafter(x0, 2.0), y1};
+        ASSERT_EQ(exactInCircleSign(a, b, c, d), 0) << "trial " << trial << " (seed 71)";
+        ASSERT_EQ(exactInCircleSign(a, b, c, outward), -1) << "trial " << trial;
+        ASSERT_EQ(exactInCircleSign(a, b, c, inward), 1) << "trial " << trial;
+        ASSERT_EQ(exactInCircleSign(a, c, b, inward), -1) << "trial " << trial;
+    }
+}
+
+// The sign of a permutation of four rows.
+int parity(const int order[4]) {
+    int inversions = 0;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = i + 1; j < 4; ++j) inversions += order[i] > order[j] ? 1 : 0;
+    }
+    return inversions % 2 == 0 ? 1 : -1;
+}
+
+TEST(InCircleSign, BreaksTiesAsOneDeterminantOfRaisedLifts) {
+    // Four corners of a rectangle, the four points of a square lattice's circle, and four
+    // points on a line: the broken tie must still be a determinant (it changes sign with every
+    // swap of two rows), and only the points on a line stay at 0.
+    const double rectangle[4][2] = {{-0.25, -0.5}, {0.75, -0.5}, {0.75, 0.125}, {-0.25, 0.125}};
+    const double diamond[4][2] = {{0.0, -0.5}, {0.5, 0.0}, {0.0, 0.5}, {-0.5, 0.0}};
+    const double line[4][2] = {{0.1, 0.1}, {0.3, 0.3}, {0.5, 0.5}, {0.7, 0.7}};
+    const struct {
+        const char* name;
+        const double (*points)[2];
+        bool collinear;
+    } cases[] = {
+        {"rectangle", rectangle, false}, {"diamond", diamond, false}, {"line", line, true}};
+    for (const auto& tie : cases) {
+        const double* const rows[4] = {tie.points[0], tie.points[1], tie.points[2], tie.points[3]};
+        ASSERT_EQ(exactInCircleSign(rows[0], rows[1], rows[2], rows[3]), 0) << tie.name;
+        const int identity = inCircleSign(rows[0], rows[1], rows[2], rows[3]);
+        EXPECT_EQ(identity == 0, tie.collinear) << tie.name;
+        int order[4] = {0, 1, 2, 3};
+        do {
+            const int sign =
+                inCircleSign(rows[order[0]], rows[order[1]], rows[order[2]], rows[order[3]]);
+            EXPECT_EQ(sign, parity(order) * identity) << tie.name;
+        } while (std::next_permutation(order, order + 4));
+    }
+}
+
+TEST(InCircleSign, ChoosesOneDiagonalOfFourCocircularPoints) {
+    // Of the two triangulations of four cocircular points in convex position, the raised lifts
+    // make exactly one Delaunay: across its diagonal each triangle's circle leaves the far corner
+    // out, across the other diagonal each holds it.
+    const double a[2] = {-0.25, -0.5};
+    const double b[2] = {0.75, -0.5};
+    const double c[2] = {0.75, 0.125};
+    const double d[2] = {-0.25, 0.125};
+    // Diagonal a-c: triangles (a, b, c) and (a, c, d). Diagonal b-d: (a, b, d) and (b, c, d).
+    const bool acLegal = inCircleSign(a, b, c, d) < 0 && inCircleSign(a, c, d, b) < 0;
+    const bool bdLegal = inCircleSign(a, b, d, c) < 0 && inCircleSign(b, c, d, a) < 0;
+    EXPECT_NE(acLegal, bdLegal);
+}
+
+TEST(InCircleSign, AgreesWithTheExactSignAwayFromTies) {
+    std::mt19937 generator(73);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    for (int trial = 0; trial < 2000; ++trial) {
+        double p[4][2];
+        for (auto& point : p) {
+            point[0] = coordinate(generator);
+            point[1] = coordinate(generator);
+        }
+        const int exact = exactInCircleSign(p[0], p[1], p[2], p[3]);
+        ASSERT_NE(exact, 0);
+        ASSERT_EQ(inCircleSign(p[0], p[1], p[2], p[3]), exact) << "trial " << trial;
+    }
+}
 }  // namespace
