@@ -50,8 +50,7 @@ void ConflictRecords::assign(std::size_t index, HullFace* f) {
 
 void ConflictRecords::handOn(std::size_t inserted, const std::vector<std::uint32_t>& removed,
                              const std::vector<HullFace*>& fan,
-                             const std::vector<HullFace*>& beyond,
-                             const Geometry::HullFaceMap& faceMap) {
+                             const std::vector<HullFace*>& beyond) {
     firstPending = inserted + 1;
     conflict[inserted] = nullptr;
     for (const std::uint32_t gone : removed) {
@@ -73,10 +72,6 @@ void ConflictRecords::handOn(std::size_t inserted, const std::vector<std::uint32
                 }
                 for (std::size_t i = 0; !next && i < beyond.size(); ++i) {
                     if (beyond[i] && HullVisibility::sees(beyond[i], q)) next = beyond[i];
-                }
-                // Rounding beat the argument: every face is tried.
-                for (auto at = faceMap.begin(); !next && at != faceMap.end(); ++at) {
-                    if (HullVisibility::sees(at->second, q)) next = at->second;
                 }
                 if (next) {
                     assign(point, next);

@@ -14,9 +14,9 @@
 // to a face beyond the horizon that it sees. That choice is complete: a point's visible region
 // is connected (see VisibleRegion.h), so if it sees any face that stays, a path of faces it sees
 // runs from the removed face to it and crosses the horizon into a face beyond; if it sees none
-// that stays, it sees a fan face, since a lifted point is never inside the hull. Where rounding
-// defeats this, the point is seeded again by a test of every face; a point that sees no face
-// at all keeps no record, and its insertion scans.
+// that stays, it sees a fan face, since a lifted point is never inside the hull. The side test
+// is exact, so the argument holds; a point left without a record would only be inserted by the
+// scan.
 // The records only choose where a search starts; what the search finds is the scan's result
 // whatever the seed, so the faces and ids are those of inserting the points one by one.
 class ConflictRecords {
@@ -34,12 +34,10 @@ class ConflictRecords {
 
     // points[inserted] has just gone in: the faces with the ids `removed` left the hull, `fan`
     // replaced them, and `beyond` are the faces across the horizon (some may repeat or be null).
-    // The records of the removed faces move on as described above; faceMap is the hull's after
-    // the insertion.
+    // The records of the removed faces move on as described above.
     void handOn(std::size_t inserted, const std::vector<std::uint32_t>& removed,
                 const std::vector<Geometry::HullFace*>& fan,
-                const std::vector<Geometry::HullFace*>& beyond,
-                const Geometry::HullFaceMap& faceMap);
+                const std::vector<Geometry::HullFace*>& beyond);
 
   private:
     static constexpr int none = -1;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "geometry/Face.h"
 #include "geometry/FlatStart.h"
 #include "geometry/HullNeighbors.h"
-#include "geometry/RegionClosing.h"
+#include "geometry/HullVisibility.h"
+#include "geometry/Numeric.h"
 
 using Geometry::HullFace;
 
@@ -21,21 +23,6 @@ void detach(HullFace* f) {
     for (int i = 0; i < f->vertexCount; ++i) f->vertices[i]->incidentFaces.erase(f);
 }
 
-// A fan face must run a -> b -> p: it replaces a visible face along the horizon edge a -> b.
-// Seen from a centroid within the tolerance of its plane (a thin hull), the face ordering has no
-// definite answer and may have turned the corners the other way; they are then put back in the
-// order the horizon fixes, and the normal follows them.
-void keepOrientation(HullFace* f, Vertex* a, Vertex* b, Vertex* p) {
-    Vertex** k = f->vertices;
-    const bool runs =
-        (k[0] == a && k[1] == b) || (k[1] == a && k[2] == b) || (k[2] == a && k[0] == b);
-    if (runs) return;
-    k[0] = a;
-    k[1] = b;
-    k[2] = p;
-    f->computeNormal();
-}
-
 }  // namespace
 
 ConvexHull::SearchAudit* ConvexHull::audit = nullptr;
@@ -43,8 +30,12 @@ ConvexHull::SearchAudit* ConvexHull::audit = nullptr;
 ConvexHull::~ConvexHull() { clear(); }
 
 double* ConvexHull::centroid() const {
-    double* mean = new double[3];
-    sums.centroidInto(vertexMap, mean);
+    double* mean = new double[3]{0.0, 0.0, 0.0};
+    for (const auto& entry : vertexMap) {
+        for (int axis = 0; axis < 3; ++axis) mean[axis] += entry.second->coords[axis];
+    }
+    const double count = static_cast<double>(vertexMap.size());
+    for (int axis = 0; axis < 3; ++axis) mean[axis] /= count;
     return mean;
 }
 
@@ -66,7 +57,6 @@ void ConvexHull::clear() {
     records.rewind();
     region.forgetTwins();
     conflicts.stop();
-    sums.resum(vertexMap);
     valid = false;
     flat = false;
 }
@@ -79,7 +69,7 @@ void ConvexHull::insertAll(const std::vector<Vertex*>& vertices) {
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         insertFrom(vertices[i], conflicts.seedOf(i));
         if (conflicts.started()) {
-            conflicts.handOn(i, removedScratch, fanScratch, beyondScratch, faceMap);
+            conflicts.handOn(i, removedScratch, fanScratch, beyondScratch);
         } else if (valid && !flat) {
             // The hull is solid from here on: every point to come gets its record.
             conflicts.start(vertices, i + 1, faceMap);
@@ -89,11 +79,9 @@ void ConvexHull::insertAll(const std::vector<Vertex*>& vertices) {
 }
 
 void ConvexHull::insertFrom(Vertex* p, HullFace* seed) {
-    // 1. Every vertex is kept, with or without faces, and counts in the centroid from now on.
-    const bool extendsSums = sums.extendedBy(vertexMap, p);
+    // 1. Every vertex is kept, with or without faces.
     vertexMap[p->id] = p;
     region.addTwin(p);
-    sums.joined(vertexMap, p, extendsSums);
     const std::size_t count = vertexMap.size();
 
     // 2. The first three points are only stored.
@@ -121,10 +109,17 @@ void ConvexHull::insertFrom(Vertex* p, HullFace* seed) {
     addToFaces(p, seed);
 }
 
+// The tetrahedron on the four vertices, p the newest:
+//
+//            p                 base = (k0, k1, k2), turned so that p lies behind it
+//          / | \               the sides on its edges run the other way along them:
+//         /  |  \              (k1, k0, p), (k2, k1, p), (k0, k2, p)
+//       k0 --|-- k2
+//         \  |  /
+//          \ | /
+//            k1
 void ConvexHull::buildTetrahedron(Vertex* p) {
     valid = true;
-    double g[3];
-    sums.centroidInto(vertexMap, g);
 
     // u, v, w: the vertices other than p, in ascending id.
     Vertex* others[3];
@@ -133,15 +128,18 @@ void ConvexHull::buildTetrahedron(Vertex* p) {
         if (entry.second != p) others[found++] = entry.second;
     }
 
-    // F1 on u, v, w first, then one face on each of its ordered edges k0k1, k1k2, k2k0 with p.
-    HullFace* base = records.makeFace(others[0], others[1], others[2], g);
-    addFace(base);
-    Vertex* k0 = base->vertices[0];
-    Vertex* k1 = base->vertices[1];
-    Vertex* k2 = base->vertices[2];
-    HullFace* faces[4] = {base, records.makeFace(k0, k1, p, g), records.makeFace(k1, k2, p, g),
-                          records.makeFace(k2, k0, p, g)};
-    for (int side = 1; side < 4; ++side) addFace(faces[side]);
+    // The base first, then one face on each of its edges k0k1, k1k2, k2k0 with p. Of four lifts
+    // in one plane (a flat start) either turn will do.
+    Vertex* k0 = others[0];
+    Vertex* k1 = others[1];
+    Vertex* k2 = others[2];
+    // p in front of (k0, k1, k2), by the hull's side test (HullVisibility.h): turn the base.
+    if (inCircleSign(k0->coords, k1->coords, k2->coords, p->coords) < 0) std::swap(k1, k2);
+    HullFace* faces[4] = {records.makeFace(k0, k1, k2), nullptr, nullptr, nullptr};
+    faces[1] = records.makeFace(k1, k0, p);
+    faces[2] = records.makeFace(k2, k1, p);
+    faces[3] = records.makeFace(k0, k2, p);
+    for (HullFace* f : faces) addFace(f);
     linkShared(faces, 4);
 }
 
@@ -150,53 +148,24 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
     std::vector<HullFace*>& visible = visibleScratch;
     visibleFaces(p, seed, visible);
 
-    // 2. Their corners, in ascending address and each once (the order a set of them has): for
-    //    points in convex position exactly the horizon vertices.
-    std::vector<Vertex*>& corners = cornerScratch;
-    collectCorners(visible, corners);
-
-    // 3. The horizon edges (from visible faces to the faces across them that are not), in
-    //    order of discovery and sorted by start.
+    // 2. The horizon edges (from visible faces to the faces across them that are not), in
+    //    order of discovery and sorted by start. The side test is exact, so the visible faces
+    //    form a disk and their horizon one cycle.
     HorizonEdges& found = foundEdgeScratch;
     HorizonEdges& horizonEdges = horizonEdgeScratch;
     horizonEdgesOf(visible, found, horizonEdges);
 
-    // 4. Horizon edges that do not form one cycle would leave the fan open: a fold that
-    //    rounding left split the region, and the faces that mend it join it.
-    if (!visible.empty() && !isOneCycle(found, horizonEdges)) {
-        RegionClosing::closeRegion(p, visible, corners, found, horizonEdges,
-                                   [this](const std::vector<HullFace*>& tried,
-                                          HorizonEdges& edgesFound, HorizonEdges& edgesSorted) {
-                                       region.adopt(tried);
-                                       horizonEdgesOf(tried, edgesFound, edgesSorted);
-                                   });
-    }
-
-    // 5. The horizon cycle, counterclockwise seen from p. The ordering decides by orientations
-    // seen from p; where horizon vertices line up as seen from p (p in the plane of a hidden
-    // face beside the horizon) it may misplace one. Its cycle is kept only when it runs along
-    // the horizon edges themselves; otherwise those edges give the cycle.
+    // 3. The horizon cycle, from its vertex first in the plane.
     std::vector<Vertex*>& horizon = horizonScratch;
-    horizon.resize(corners.size());
-    Geometry::orderCyclically(corners.data(), static_cast<int>(corners.size()), p->coords, true,
-                              horizon.data());
-    if (!followsEdges(horizon.data(), static_cast<int>(horizon.size()), horizonEdges)) {
-        walkHorizon(horizonEdges, horizon);
-    }
+    walkHorizon(horizonEdges, horizon);
     const int n = static_cast<int>(horizon.size());
 
-    // 6. The centroid with p already counted: inside the hull that p joins.
-    double g[3];
-    sums.centroidInto(vertexMap, g);
-
-    // 7. The fan, closing from h[n-1] back to h[0]; nothing when p sees no face. Its links
+    // 4. The fan, closing from h[n-1] back to h[0]; nothing when p sees no face. Each face runs
+    //    a -> b -> p, as the visible face it replaces ran along the horizon edge a -> b. Its links
     //    replace those of the faces that leave.
     fanScratch.clear();
     for (int i = 1; i <= n; ++i) {
-        Vertex* a = horizon[i - 1];
-        Vertex* b = horizon[i % n];
-        HullFace* f = records.makeFanFace(a, b, p, g);
-        keepOrientation(f, a, b, p);
+        HullFace* f = records.makeFace(horizon[i - 1], horizon[i % n], p);
         addFace(f);
         fanScratch.push_back(f);
     }
@@ -204,7 +173,7 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
         fanScratch, horizon, p, found, horizonEdges,
         [this](const HullFace* f) { return region.inRegion(f); }, beyondScratch);
 
-    // 8. The visible faces leave only now; nothing refers to them afterwards.
+    // 5. The visible faces leave only now; nothing refers to them afterwards.
     removedScratch.clear();
     for (HullFace* f : visible) {
         removedScratch.push_back(f->id);
@@ -232,21 +201,16 @@ void ConvexHull::rebuildAroundNewApex(Vertex* p) {
     for (auto& entry : vertexMap) all.push_back(entry.second);
     releaseFaces();
     vertexMap.clear();
-    sums.suspend();
     for (Vertex* corner : seed) vertexMap[corner->id] = corner;
     buildTetrahedron(p);
     flat = false;
 
-    // 2. The other vertices join one by one in ascending id, as any later point does, so
-    // that the centroid used for their faces is that of the vertices already in the hull.
+    // 2. The other vertices join one by one in ascending id, as any later point does.
     for (Vertex* vertex : all) {
         if (vertexMap.count(vertex->id)) continue;
         vertexMap[vertex->id] = vertex;
         addToFaces(vertex, nullptr);
     }
-
-    // 3. Every vertex is back: the running sums start again from a full pass.
-    sums.resum(vertexMap);
 }
 
 void ConvexHull::releaseFaces() {

@@ -5,7 +5,6 @@
 #include <map>
 #include <vector>
 
-#include "geometry/CentroidSums.h"
 #include "geometry/ConflictRecords.h"
 #include "geometry/HullFace.h"
 #include "geometry/HullHorizon.h"
@@ -78,8 +77,6 @@ class ConvexHull {
     static SearchAudit* audit;
 
   private:
-    CentroidSums sums;
-
     // Faces the hull entered in faceMap and has not removed: while faceMap holds exactly these,
     // the neighbour links describe it.
     std::size_t facesMade = 0;
@@ -121,7 +118,6 @@ class ConvexHull {
     std::vector<Geometry::HullFace*> beyondScratch;
     std::vector<Geometry::HullFace*> visibleScratch;
     std::vector<const Geometry::HullFace*> regionScratch;
-    std::vector<Vertex*> cornerScratch;
     std::vector<Vertex*> horizonScratch;
     HorizonEdges foundEdgeScratch;
     HorizonEdges horizonEdgeScratch;

@@ -7,18 +7,21 @@ struct Vertex;
 namespace Geometry {
 
 // A triangle of the plane triangulation, or the outer sentinel (three null corners, isOuter).
-// Corners run counterclockwise in the plane (x right, y up), by the exact sign where the
-// triangle is flat within the tolerance; which corner comes first follows from the ordering and
-// is not otherwise fixed. Neighbours are not stored here: for a corner w,
-// w->oppositeFaces[id] is the face across the edge opposite w.
+// Corners run counterclockwise in the plane (x right, y up), by the exact orientation sign,
+// starting at the corner that comes first in the plane (smallest x, then y). Neighbours are not
+// stored here: for a corner w, w->oppositeFaces[id] is the face across the edge opposite w.
 //
 //            vertices[2]
 //               /  \      the inside lies left of
 //              /    \     0 -> 1, 1 -> 2 and 2 -> 0
 //   vertices[0] ---- vertices[1]
+//
+// A triangle without area exists only for the moment between the split that makes it (a point
+// exactly on an edge) and the flip that takes it away; its corners keep the order given.
 class DelaunayFace : public Face {
   public:
-    // Circumcircle, computed once from the ordered corners; non-finite for collinear corners.
+    // Circumcircle, computed once from the ordered corners, relative to the first one;
+    // non-finite for collinear corners.
     double centerX = 0.0;
     double centerY = 0.0;
     double radius = 0.0;
@@ -26,24 +29,15 @@ class DelaunayFace : public Face {
     // Corners in any order; all three null make the outer sentinel.
     DelaunayFace(Vertex* a, Vertex* b, Vertex* c);
 
-    // True when p lies inside or on the boundary, to the tolerance: no edge has p to its right
-    // by more than 1e-6. A flat triangle holds only points between its outermost corners.
+    // True when p lies inside or on the boundary, exactly: no edge has p strictly to its right.
     bool contains(const Vertex* p) const;
 
-    // The corners are collinear within the tolerance (twice the area at most 1e-6).
+    // The corners lie exactly on one line.
     bool isFlat() const;
 
-    // Twice the signed area, the 3 x 3 orientation determinant of the corners in stored order:
-    // positive when they run counterclockwise.
-    double orientationValue() const;
-
-    // The 4 x 4 in-circle determinant with rows (x, y, y*y + x*x, 1) for the corners in stored
-    // order, then d: positive when d lies strictly inside the circumcircle.
-    double inCircleValue(const Vertex* d) const;
-
-  private:
-    // p projects onto the longest edge between its ends (both included).
-    bool withinLongestEdge(const Vertex* p) const;
+    // The in-circle sign of d against the corners in stored order (inCircleSign): +1 when d lies
+    // inside the circumcircle, -1 outside; on the circle the tie rule decides.
+    int inCircle(const Vertex* d) const;
 };
 
 // The exact orientation of the plane points a, b, c: +1 counterclockwise, -1 clockwise, 0 only

@@ -18,16 +18,6 @@ namespace {
 // the order they are created; their circumcircle has centre (0, 250) and radius 1250.
 constexpr double superCorners[3][2] = {{1000.0, 1000.0}, {-1000.0, 1000.0}, {0.0, -1000.0}};
 
-// A flip replaces the diagonal s0-s1 of the quadrilateral v, s0, u, s1 by v-u. Both new
-// triangles are proper, and together cover what the old two did, only when s0 and s1 lie
-// strictly on either side of the line v-u (decided exactly): otherwise one would fold over the
-// other, as across the short edge of a flat triangle.
-bool flipKeepsTiling(const Vertex* v, const Vertex* u, const Vertex* shared0,
-                     const Vertex* shared1) {
-    return Geometry::exactOrientation(v, u, shared0) * Geometry::exactOrientation(v, u, shared1) <
-           0;
-}
-
 // The neighbour's corners that are also face's corners, in the neighbour's stored order, and
 // its one other corner (null when it has none).
 void splitByIdentity(const DelaunayFace* face, const DelaunayFace* neighbour, Vertex* shared[2],
@@ -45,42 +35,12 @@ void splitByIdentity(const DelaunayFace* face, const DelaunayFace* neighbour, Ve
     if (sharedCount != 2) farCorner = nullptr;
 }
 
-// Whether corner still records face as one of its triangles (every triangle of faceMap is
-// recorded by its corners; one that has left it by none).
-bool isFaceOf(const DelaunayFace* face, const Vertex* corner) {
-    return corner->oppositeFaces.count(face->id) != 0;
-}
-
-// Whether v, exactly on the line through a and b, lies strictly between them: along the line
-// the order shows, exactly, in a coordinate in which a and b differ.
-bool strictlyBetween(const Vertex* a, const Vertex* b, const Vertex* v) {
-    const bool byX = a->x() != b->x();
-    const double low = byX ? std::min(a->x(), b->x()) : std::min(a->y(), b->y());
-    const double high = byX ? std::max(a->x(), b->x()) : std::max(a->y(), b->y());
-    const double at = byX ? v->x() : v->y();
-    return low < at && at < high;
-}
-
-// Whether v lies beyond the edge (vertices[k], vertices[k+1]) of the face, by the exact sign. A
-// v on the line of the edge but not between its ends counts as beyond it: the piece on that edge
-// would have no area and lie over the neighbour's.
-bool liesBeyond(const DelaunayFace* face, int k, const Vertex* v) {
-    const Vertex* a = face->vertices[k];
-    const Vertex* b = face->vertices[(k + 1) % 3];
-    const int side = Geometry::exactOrientation(a, b, v);
-    return side < 0 || (side == 0 && !strictlyBetween(a, b, v));
-}
-
-// The first edge of the face that v lies beyond, other than the one shared with `from`; -1 when
-// v lies inside or on the boundary.
-int edgeBeyond(const DelaunayFace* face, const Vertex* v, const DelaunayFace* from) {
+// Whether v stands where a corner of the face stands.
+bool atACorner(const DelaunayFace* face, const Vertex* v) {
     for (int k = 0; k < 3; ++k) {
-        if (!liesBeyond(face, k, v)) continue;
-        const Vertex* apex = face->vertices[(k + 2) % 3];
-        if (from != nullptr && apex->oppositeFaces.at(face->id) == from) continue;
-        return k;
+        if (face->vertices[k]->x() == v->x() && face->vertices[k]->y() == v->y()) return true;
     }
-    return -1;
+    return false;
 }
 
 }  // namespace
@@ -107,7 +67,6 @@ DelaunayTriangulation::DelaunayTriangulation(PointLocation location) {
 
 DelaunayTriangulation::~DelaunayTriangulation() {
     for (auto& entry : faceMap) delete entry.second;
-    for (DelaunayFace* face : retiredFaces) delete face;
     delete outerFace;
     for (auto& entry : vertexMap) delete entry.second;
 }
@@ -138,54 +97,23 @@ void DelaunayTriangulation::removeFace(DelaunayFace* face) {
 }
 
 // Inserting v:
-//   1. locate the oldest triangle that contains v (none: v lies outside the super-triangle,
-//      nothing changes and the caller keeps v);
-//   2. split it into three triangles around v;
+//   1. locate the oldest triangle that contains v (none: v lies outside the super-triangle, or
+//      v stands on a vertex; nothing changes and the caller keeps v);
+//   2. split it into three triangles around v (v exactly on an edge: the piece on that edge
+//      has no area, and the first legalization flips it away);
 //   3. re-point the outer neighbours, whose far corners recorded the split triangle;
-//   4. legalize the three edges opposite v;
-//   5. repair the edges at v that legalization left with a far corner inside.
+//   4. legalize the three edges opposite v.
+// Every decision is exact, so the result is the Delaunay triangulation of the points and the
+// super corners under the tie rule of inCircleSign, whatever the order of insertion.
 bool DelaunayTriangulation::insert(Vertex* v) {
     DelaunayFace* container = locate(v);  // 1
-    if (container == nullptr) return false;
-    container = soundContainer(container, v);
+    if (container == nullptr || atACorner(container, v)) return false;
     DelaunayFace* pieces[3];
     split(container, v, pieces);                            // 2
-    retire(container, repointAroundNewVertex(v));           // 3
+    repointAroundNewVertex(v);                              // 3
+    delete container;
     for (DelaunayFace* piece : pieces) legalize(v, piece);  // 4
-    repairEdgesAt(v);                                       // 5
     return true;
-}
-
-// The located triangle may hold v only within the tolerance, v lying a hair beyond one of its
-// edges (or on an edge's line past its end): the piece on that edge then comes out turned over
-// (or without area), and the flip across that edge must take it away. Where such a flip would
-// fold (the triangles beyond are all but flat along the same line), the triangle that holds v
-// exactly is split instead, found by walking across the edges
-// v lies beyond; where the walk finds none within a few steps, the located triangle.
-DelaunayFace* DelaunayTriangulation::soundContainer(DelaunayFace* located, const Vertex* v) const {
-    int beyond = -1;             // the first edge v lies beyond
-    bool everyFlipTiles = true;  // across each edge v lies beyond
-    for (int k = 0; k < 3; ++k) {
-        if (!liesBeyond(located, k, v)) continue;
-        if (beyond < 0) beyond = k;
-        const Vertex* far = located->vertices[(k + 2) % 3]->oppositeVertex(located);
-        everyFlipTiles =
-            everyFlipTiles && (far == nullptr || flipKeepsTiling(v, far, located->vertices[k],
-                                                                 located->vertices[(k + 1) % 3]));
-    }
-    if (beyond < 0 || everyFlipTiles) return located;
-
-    constexpr int walkSteps = 16;
-    DelaunayFace* current = located;
-    for (int step = 0; step < walkSteps; ++step) {
-        Face* next = current->vertices[(beyond + 2) % 3]->oppositeFaces.at(current->id);
-        if (next->isOuter) return located;
-        DelaunayFace* previous = current;
-        current = static_cast<DelaunayFace*>(next);
-        beyond = edgeBeyond(current, v, previous);
-        if (beyond < 0) return faceMap.count(current->id) != 0 ? current : located;
-    }
-    return located;
 }
 
 // Splitting the triangle (t0, t1, t2) that contains v:
@@ -239,74 +167,23 @@ void DelaunayTriangulation::split(DelaunayFace* container, Vertex* v, DelaunayFa
 }
 
 // Across each piece's outer edge, the neighbour's far corner recorded the split triangle; it
-// records the piece from now on. True when every such corner was found, so that nothing refers
-// to the split triangle any more.
-bool DelaunayTriangulation::repointAroundNewVertex(Vertex* v) {
-    bool allRepointed = true;
+// records the piece from now on.
+void DelaunayTriangulation::repointAroundNewVertex(Vertex* v) {
     for (Face* incident : v->incidentFaces) {
         auto* piece = static_cast<DelaunayFace*>(incident);
         Face* neighbour = v->oppositeFaces.at(piece->id);
         if (neighbour->isOuter) continue;
-        Vertex* farCorner = v->oppositeVertex(piece);
-        if (farCorner == nullptr) {
-            allRepointed = false;
-            continue;
-        }
-        farCorner->oppositeFaces[neighbour->id] = piece;
-    }
-    return allRepointed;
-}
-
-// Into a triangulation that is exactly Delaunay the edges at v come out Delaunay by themselves,
-// but the one kept here is Delaunay only edge by edge within the tolerance: along a row or
-// column of clicks its thin triangles may hold a point well inside their circles, and a flip at
-// v can then make an edge at v whose far corner lies inside. Each such edge,
-// v-w between (v, w, a) and (v, w, b), is legalized from a, until none is left; every flip
-// lowers the lifted surface by more than the tolerance, so this ends. v's triangles are visited
-// in ascending id, so the order of the flips does not depend on where the faces were allocated.
-// An edge that legalize leaves standing (a degenerate neighbour) is not taken again.
-void DelaunayTriangulation::repairEdgesAt(Vertex* v) {
-    std::set<std::pair<std::uint32_t, std::uint32_t>> keptEdges;  // (triangle id, apex id)
-    bool flipped = true;
-    while (flipped) {
-        flipped = false;
-        std::vector<DelaunayFace*> around;
-        around.reserve(v->incidentFaces.size());
-        for (Face* incident : v->incidentFaces) {
-            around.push_back(static_cast<DelaunayFace*>(incident));
-        }
-        std::sort(around.begin(), around.end(),
-                  [](const DelaunayFace* a, const DelaunayFace* b) { return a->id < b->id; });
-        for (std::size_t i = 0; i < around.size() && !flipped; ++i) {
-            DelaunayFace* triangle = around[i];
-            for (int k = 0; k < 3 && !flipped; ++k) {
-                Vertex* apex = triangle->vertices[k];
-                if (apex == v || keptEdges.count({triangle->id, apex->id}) != 0) continue;
-                Face* across = apex->oppositeFaces.at(triangle->id);
-                if (across->isOuter) continue;
-                Vertex* shared[2] = {nullptr, nullptr};
-                Vertex* farCorner = nullptr;
-                splitByIdentity(triangle, static_cast<DelaunayFace*>(across), shared, farCorner);
-                if (farCorner == nullptr ||
-                    !(triangle->inCircleValue(farCorner) > orientationTolerance)) {
-                    continue;
-                }
-                // A flip releases the triangle, so only its id is looked at afterwards.
-                const std::uint32_t triangleId = triangle->id;
-                legalize(apex, triangle);
-                flipped = faceMap.count(triangleId) == 0;
-                if (!flipped) keptEdges.insert({triangleId, apex->id});
-            }
-        }
+        v->oppositeVertex(piece)->oppositeFaces[neighbour->id] = piece;
     }
 }
 
-// The edge of `face` opposite v is legal when the neighbour's far corner does not lie inside
-// face's circumcircle by more than the tolerance. Edges of the super-triangle are never tested,
-// a neighbour without a far corner (degenerate) is left as it is, and four cocircular points
-// keep the diagonal they have. A flat face is flipped whatever the value: kept, it would break
-// the Delaunay property and contain every point on its supporting line. After a flip the two
-// edges that now lie opposite v are legalized in turn, depth first, N1's side first.
+// The edge of `face` opposite v is legal when the neighbour's far corner lies outside face's
+// circumcircle. Edges of the super-triangle are never tested. A face without area (v on its
+// edge) is flipped whatever the sign: v lies strictly between the ends of that edge and the far
+// corner off its line, so the flip gives two proper triangles. Any other flip is made only when
+// the far corner lies inside the circle, and then the four corners are in convex position, so
+// it too gives two proper triangles. After a flip the two edges that now lie opposite v are
+// legalized in turn, depth first, N1's side first.
 void DelaunayTriangulation::legalize(Vertex* v, DelaunayFace* face) {
     Face* acrossFace = v->oppositeFaces.at(face->id);
     if (acrossFace->isOuter) return;
@@ -314,20 +191,8 @@ void DelaunayTriangulation::legalize(Vertex* v, DelaunayFace* face) {
 
     Vertex* shared[2] = {nullptr, nullptr};
     Vertex* farCorner = nullptr;
-    // The shared edge and the far corner by identity: a triangle flat within the tolerance
-    // would also contain the far corner of a neighbour near its line.
     splitByIdentity(face, neighbour, shared, farCorner);
-    if (farCorner == nullptr) return;
-    // A record can outlive its face (see retire): such a face is no longer a triangle of its
-    // corners, and the flip would read records they no longer have; the edge stays.
-    if (!isFaceOf(neighbour, farCorner) || !isFaceOf(neighbour, shared[0]) ||
-        !isFaceOf(neighbour, shared[1])) {
-        return;
-    }
-
-    const double inCircle = face->inCircleValue(farCorner);
-    if (!(inCircle > orientationTolerance) && !face->isFlat()) return;
-    if (!flipKeepsTiling(v, farCorner, shared[0], shared[1])) return;
+    if (!face->isFlat() && face->inCircle(farCorner) <= 0) return;
 
     DelaunayFace* flipped[2];
     flip(v, face, neighbour, shared[0], shared[1], farCorner, flipped);
@@ -405,26 +270,11 @@ void DelaunayTriangulation::flip(Vertex* v, DelaunayFace* face, DelaunayFace* ne
         DelaunayFace* flipped;
     } outerPairs[4] = {
         {v, flipped[0]}, {v, flipped[1]}, {farCorner, flipped[0]}, {farCorner, flipped[1]}};
-    bool neighbourFree = true;
-    bool faceFree = true;
     for (const auto& pair : outerPairs) {
-        Vertex* outerCorner = pair.corner->oppositeVertex(pair.flipped);
         Face* outer = pair.corner->oppositeFaces.at(pair.flipped->id);
         if (outer->isOuter) continue;
-        if (outerCorner == nullptr) {
-            (pair.corner == v ? neighbourFree : faceFree) = false;
-            continue;
-        }
-        outerCorner->oppositeFaces[outer->id] = pair.flipped;
+        pair.corner->oppositeVertex(pair.flipped)->oppositeFaces[outer->id] = pair.flipped;
     }
-    retire(face, faceFree);
-    retire(neighbour, neighbourFree);
-}
-
-void DelaunayTriangulation::retire(DelaunayFace* face, bool unreferenced) {
-    if (unreferenced) {
-        delete face;
-    } else {
-        retiredFaces.push_back(face);
-    }
+    delete face;
+    delete neighbour;
 }

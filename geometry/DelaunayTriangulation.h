@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <vector>
 
 #include "geometry/DelaunayFace.h"
 #include "geometry/Vertex.h"
@@ -11,8 +10,9 @@
 class PointLocator;
 
 // The reference location: the first triangle of faceMap, in ascending id (oldest first), whose
-// DelaunayFace::contains accepts p, or null when none does. A point on an edge shared by two
-// triangles, or within the tolerance of one, is thus given to the older triangle.
+// DelaunayFace::contains accepts p, or null when none does. Containment is exact, so a point
+// lies in one triangle, or exactly on an edge and then in the two beside it: the older one
+// (lower id) is the one split.
 Geometry::DelaunayFace* locateByScan(
     const std::map<std::uint32_t, Geometry::DelaunayFace*>& faceMap, const Vertex* p);
 
@@ -32,10 +32,6 @@ class DelaunayTriangulation {
     std::map<std::uint32_t, Vertex*> vertexMap;
     // What lies beyond each edge of the super-triangle; owned, never in faceMap.
     Geometry::DelaunayFace* outerFace = nullptr;
-    // Faces that left faceMap while a neighbour's oppositeFaces entry could not be moved off
-    // them (the neighbour shares no edge with the face that replaces them: records out of
-    // step). Kept alive so that entry never dangles; released with the triangulation.
-    std::vector<Geometry::DelaunayFace*> retiredFaces;
     // The corners, in their stored order, of the triangle the last successful insert split
     // (all null before the first). The scene hands them to the hull, whose lower face over
     // that triangle the new lifted point sees.
@@ -47,14 +43,14 @@ class DelaunayTriangulation {
     DelaunayTriangulation(const DelaunayTriangulation&) = delete;
     DelaunayTriangulation& operator=(const DelaunayTriangulation&) = delete;
 
-    // Splits the oldest triangle containing v, legalizes the three new outer edges, then
-    // legalizes any edge at v whose far corner still lies inside (possible only beside thin
-    // triangles that are Delaunay just within the tolerance). The triangulation then owns v.
-    // Returns false, changing nothing and leaving v with the caller, when no triangle contains v.
+    // Splits the oldest triangle containing v and legalizes the three new outer edges; the
+    // triangulation then owns v. Returns false, changing nothing and leaving v with the caller,
+    // when no triangle contains v or v stands where a vertex already is.
     bool insert(Vertex* v);
 
     // Tests the edge of `face` opposite v and flips it when the far corner of the neighbour
-    // lies inside the circumcircle (or `face` is flat); recurses on the two new edges.
+    // lies inside the circumcircle (inCircleSign, ties broken by its rule) or `face` has no
+    // area; recurses on the two new edges.
     void legalize(Vertex* v, Geometry::DelaunayFace* face);
 
     // The triangle insert(p) would split: the oldest triangle of faceMap that contains p, or
@@ -71,20 +67,14 @@ class DelaunayTriangulation {
     void removeFace(Geometry::DelaunayFace* face);
 
     // Parts of insert.
-    Geometry::DelaunayFace* soundContainer(Geometry::DelaunayFace* located, const Vertex* v) const;
     void split(Geometry::DelaunayFace* container, Vertex* v, Geometry::DelaunayFace* pieces[3]);
-    bool repointAroundNewVertex(Vertex* v);
-    void repairEdgesAt(Vertex* v);
+    void repointAroundNewVertex(Vertex* v);
 
     // The flip of legalize: replaces face (at v) and its neighbour (at farCorner) across the
     // edge shared0-shared1 by the two triangles on the edge v-farCorner, which it returns.
     void flip(Vertex* v, Geometry::DelaunayFace* face, Geometry::DelaunayFace* neighbour,
               Vertex* shared0, Vertex* shared1, Vertex* farCorner,
               Geometry::DelaunayFace* flipped[2]);
-
-    // A face that has left faceMap: released when nothing refers to it any more, otherwise
-    // kept in retiredFaces.
-    void retire(Geometry::DelaunayFace* face, bool unreferenced);
 
     std::unique_ptr<PointLocator> locator;  // null: locate by the scan
 };

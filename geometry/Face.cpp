@@ -34,19 +34,32 @@ void Face::initialize(const double* viewPoint, bool counterClockwise) {
         return;
     }
     isOuter = false;
-    // The corners in set order (ascending pointer, duplicates dropped); the ordering then goes
-    // straight back into the face's own array. A face of up to a dozen corners, as nearly all
-    // are, sorts them on the stack.
+    // The corners in plane order (smallest x, then y; equal places by id), duplicates dropped,
+    // so that the cycle the ordering makes starts where the coordinates say, never where the
+    // records lie. The ordering then goes straight back into the face's own array. A face of up
+    // to a dozen corners, as nearly all are, sorts them on the stack.
     constexpr int cornersOnStack = 12;
     Vertex* onStack[cornersOnStack];
     std::vector<Vertex*> onHeap;
     if (vertexCount > cornersOnStack) onHeap.resize(static_cast<std::size_t>(vertexCount));
     Vertex** sorted = vertexCount > cornersOnStack ? onHeap.data() : onStack;
     std::copy(vertices, vertices + vertexCount, sorted);
-    std::sort(sorted, sorted + vertexCount, std::less<Vertex*>());
+    std::sort(sorted, sorted + vertexCount, [](const Vertex* a, const Vertex* b) {
+        if (precedesInPlane(a->coords, b->coords)) return true;
+        if (precedesInPlane(b->coords, a->coords)) return false;
+        return a->id < b->id;
+    });
     const int distinct = static_cast<int>(std::unique(sorted, sorted + vertexCount) - sorted);
     orderCyclically(sorted, distinct, viewPoint ? viewPoint : defaultViewPoint, counterClockwise,
                     vertices);
+}
+
+void startAtFirstInPlane(Vertex** corners, int n) {
+    int first = 0;
+    for (int k = 1; k < n; ++k) {
+        if (precedesInPlane(corners[k]->coords, corners[first]->coords)) first = k;
+    }
+    std::rotate(corners, corners + first, corners + n);
 }
 
 bool hasCorner(const Face* f, const Vertex* v) {

@@ -27,9 +27,19 @@ class Face {
 
     // Numbers the face and puts its corners in cyclic order as seen from viewPoint (three
     // doubles; null means (0, 0, 1)): counterclockwise when counterClockwise is true, clockwise
-    // otherwise. A face whose first corner is null becomes an outer face and keeps its array.
+    // otherwise, the corners taken in plane order (smallest x, then y). A face whose first corner
+    // is null becomes an outer face and keeps its array.
     void initialize(const double* viewPoint, bool counterClockwise);
+
+    // Numbers the face without ordering its corners: for faces whose corner order the caller
+    // already knows exactly (triangles of the triangulation, faces of the hull).
+    void number() { id = nextFaceId++; }
 };
+
+// Turns the cycle corners[0..n) so that it starts at the corner that comes first in the plane
+// (smallest x, then smallest y): a start that follows the coordinates, never record addresses,
+// so the same points give the same cycles on every run.
+void startAtFirstInPlane(Vertex** corners, int n);
 
 // Orders the vertices of vertexSet (consumed) cyclically as seen from viewPoint. Vertices are
 // taken in set order; each goes to the first gap whose three triples containing it all turn the
@@ -41,9 +51,8 @@ class Face {
 Vertex** orderCyclically(std::set<Vertex*> vertexSet, const double* viewPoint,
                          bool counterClockwise);
 
-// The same ordering for n distinct vertices given in ascending pointer order (the order of a
-// std::set<Vertex*>), written into result, which holds at least n entries and does not overlap
-// sortedVertices.
+// The same ordering for n distinct vertices taken in the order given, written into result,
+// which holds at least n entries and does not overlap sortedVertices.
 void orderCyclically(Vertex* const* sortedVertices, int n, const double* viewPoint,
                      bool counterClockwise, Vertex** result);
 

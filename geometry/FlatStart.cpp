@@ -2,13 +2,10 @@
 
 #include <cstddef>
 
-#include "geometry/Face.h"
+#include "geometry/Numeric.h"
 
 bool isFlatTetrahedron(const Vertex* a, const Vertex* b, const Vertex* c, const Vertex* d) {
-    const double centre[3] = {(a->x() + b->x() + c->x() + d->x()) / 4.0,
-                              (a->y() + b->y() + c->y() + d->y()) / 4.0,
-                              (a->z() + b->z() + c->z() + d->z()) / 4.0};
-    return Geometry::orientation(a, b, c, centre) == 0;
+    return inCircleSign(a->coords, b->coords, c->coords, d->coords) == 0;
 }
 
 bool firstSolidTetrahedron(const std::vector<Vertex*>& earlier, Vertex* p, Vertex* seed[4]) {

@@ -4,13 +4,13 @@
 
 #include "geometry/Vertex.h"
 
-// While every lifted point so far lies in one plane (four cocircular clicks lift to such
-// points), the four faces built at the fourth point only stand in for a hull: their normals may
-// point to either side. These decide when that is so and where the solid hull starts.
+// While every lifted point so far lies in one plane (clicks exactly on one line lift to points
+// in one vertical plane; the tie rule keeps cocircular clicks apart), the four faces built at
+// the fourth point only stand in for a hull: their normals may point to either side. These
+// decide when that is so and where the solid hull starts.
 
-// True when a hull face built on three of a, b, c, d would get no definite orientation: the
-// tetrahedron is flat within the tolerance as seen from its own centroid, where the face
-// ordering looks from.
+// True when the lifts of a, b, c, d lie in one plane under the tie rule: their plane points lie
+// exactly on one line.
 bool isFlatTetrahedron(const Vertex* a, const Vertex* b, const Vertex* c, const Vertex* d);
 
 // The first solid tetrahedron that p closes with three of `earlier` (in their order: i < j < k,

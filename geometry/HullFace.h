@@ -10,7 +10,10 @@ struct Vertex;
 namespace Geometry {
 
 // A face of the convex hull of the lifted points: three corners counterclockwise seen from
-// outside, with the outward normal (k1 - k0) x (k2 - k0), not normalized, in normal[0..2].
+// outside, starting at the corner first in the plane (smallest x, then y), with the outward
+// normal (k1 - k0) x (k2 - k0), not normalized, in normal[0..2]. A lower face (over a Delaunay
+// triangle) therefore runs clockwise in the plane seen from above, an upper face
+// counterclockwise.
 // Upper-envelope faces reuse the class: their corners run clockwise seen from above, and
 // normal holds the four coefficients of their tangent plane.
 //
@@ -44,19 +47,10 @@ class HullFace : public Face {
     HullFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint);
     ~HullFace() override;
 
-    // A face of a fan on the horizon edge a -> b and the new vertex p, viewPoint inside the
-    // hull: the face HullFace(a, b, p, viewPoint) makes, with the same id and the same corners
-    // in the same order. Where the orientation of the corners seen from viewPoint is beyond the
-    // tolerance with room for its rounding, every orientation the general ordering would test has
-    // a known sign and the order follows from it directly; otherwise the general ordering runs.
-    // Kept for speed: a relift gains by it (docs/performance.md). The face is constructed in
-    // `place`, room for one HullFace, and released by whoever gave that room.
-    static HullFace* onHorizonEdge(Vertex* a, Vertex* b, Vertex* p, const double* viewPoint,
-                                   void* place);
-    // The same face on the heap (delete).
-    static HullFace* onHorizonEdge(Vertex* a, Vertex* b, Vertex* p, const double* viewPoint) {
-        return onHorizonEdge(a, b, p, viewPoint, ::operator new(sizeof(HullFace)));
-    }
+    // A hull face whose corners the hull already knows to run a -> b -> c counterclockwise
+    // seen from outside: numbered, the cycle started at its corner first in the plane, and
+    // the normal computed.
+    HullFace(Vertex* a, Vertex* b, Vertex* c);
 
     // normal = (k1 - k0) x (k2 - k0) of the corners in their current order (three entries, in
     // the face's normal array when it has one).

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "geometry/Face.h"
+#include "geometry/Numeric.h"
 
 using Geometry::HullFace;
 
@@ -31,45 +32,19 @@ const HorizonEdge* edgeFrom(const HorizonEdges& edges, const Vertex* a) {
     return at != edges.end() && at->from == a ? &*at : nullptr;
 }
 
-bool isOneCycle(const HorizonEdges& found, const HorizonEdges& edges) {
-    if (edges.size() < 3 || found.size() != edges.size()) return false;
-    const Vertex* start = edges.front().from;
-    const Vertex* at = start;
-    for (std::size_t step = 1; step <= edges.size(); ++step) {
-        const HorizonEdge* edge = edgeFrom(edges, at);
-        if (!edge) return false;
-        at = edge->to;
-        if (at == start) return step == edges.size();
-    }
-    return false;
-}
-
-bool followsEdges(const Vertex* const* h, int n, const HorizonEdges& edges) {
-    if (static_cast<std::size_t>(n) != edges.size()) return false;
-    for (int i = 1; i <= n; ++i) {
-        const HorizonEdge* edge = edgeFrom(edges, h[i - 1]);
-        if (!edge || edge->to != h[i % n]) return false;
-    }
-    return true;
-}
-
 void walkHorizon(const HorizonEdges& edges, std::vector<Vertex*>& h) {
     h.clear();
     if (edges.empty()) return;
-    Vertex* at = edges.front().from;
+    Vertex* start = edges.front().from;
+    for (const HorizonEdge& edge : edges) {
+        if (precedesInPlane(edge.from->coords, start->coords)) start = edge.from;
+    }
+    Vertex* at = start;
     do {
         h.push_back(at);
         const HorizonEdge* edge = edgeFrom(edges, at);
         at = edge ? edge->to : nullptr;
-    } while (at && at != h[0] && h.size() < edges.size());
-}
-
-void collectCorners(const std::vector<HullFace*>& faces, std::vector<Vertex*>& corners) {
-    corners.clear();
-    for (const HullFace* f : faces)
-        corners.insert(corners.end(), f->vertices, f->vertices + f->vertexCount);
-    std::sort(corners.begin(), corners.end(), std::less<Vertex*>());
-    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    } while (at && at != start && h.size() < edges.size());
 }
 
 void horizonByIncidentSets(const std::vector<HullFace*>& visible,
@@ -89,10 +64,4 @@ void horizonByIncidentSets(const std::vector<HullFace*>& visible,
             }
         }
     }
-}
-
-bool sharesEdge(const HullFace* f, const HullFace* g) {
-    int common = 0;
-    for (int c = 0; c < 3; ++c) common += Geometry::hasCorner(g, f->vertices[c]) ? 1 : 0;
-    return common >= 2;
 }

@@ -24,20 +24,10 @@ void sortHorizon(const HorizonEdges& found, std::vector<std::size_t>& order, Hor
 // The edge of `edges` (as sortHorizon leaves them) that starts at a, or null.
 const HorizonEdge* edgeFrom(const HorizonEdges& edges, const Vertex* a);
 
-// True when the horizon edges, `found` in order of discovery and `edges` as sortHorizon leaves
-// them, form one simple cycle: no vertex starts two edges, and the walk from any edge runs
-// through all of them back to its start. Only then does a fan over them close the surface.
-bool isOneCycle(const HorizonEdges& found, const HorizonEdges& edges);
-
-// True when the n vertices of h, taken cyclically, run along exactly the horizon edges.
-bool followsEdges(const Vertex* const* h, int n, const HorizonEdges& edges);
-
-// The horizon cycle read off its edges, from the edge of the smallest vertex address. A horizon
-// that is not one simple cycle is read as far as it goes.
+// The horizon cycle read off its edges, from the edge that starts at the vertex first in the
+// plane (smallest x, then y), so that the fan's faces take their ids in an order that follows
+// the coordinates. A horizon that is not one simple cycle is read as far as it goes.
 void walkHorizon(const HorizonEdges& edges, std::vector<Vertex*>& h);
-
-// The corners of `faces`, in ascending address and each once, into `corners`.
-void collectCorners(const std::vector<Geometry::HullFace*>& faces, std::vector<Vertex*>& corners);
 
 // The horizon of `region` (sorted by face address) found from the incident sets, for a hull that
 // is not a closed surface over all its vertices, where an edge may lie in other than two faces:
@@ -46,6 +36,3 @@ void collectCorners(const std::vector<Geometry::HullFace*>& faces, std::vector<V
 void horizonByIncidentSets(const std::vector<Geometry::HullFace*>& visible,
                            const std::vector<const Geometry::HullFace*>& region,
                            HorizonEdges& found);
-
-// True when the faces f and g have two corners in common.
-bool sharesEdge(const Geometry::HullFace* f, const Geometry::HullFace* g);

@@ -44,15 +44,8 @@ std::vector<void*>& HullRecords::spareNodesOfSize(std::size_t size) {
     return spareNodes[size / nodeClassStep - 1];
 }
 
-HullFace* HullRecords::makeFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint) {
-    auto* face = new (spareOrCarved(spareFaces, faceSize)) HullFace(u, v, w, viewPoint);
-    face->pooled = true;
-    return face;
-}
-
-HullFace* HullRecords::makeFanFace(Vertex* a, Vertex* b, Vertex* p, const double* viewPoint) {
-    HullFace* face =
-        HullFace::onHorizonEdge(a, b, p, viewPoint, spareOrCarved(spareFaces, faceSize));
+HullFace* HullRecords::makeFace(Vertex* a, Vertex* b, Vertex* c) {
+    auto* face = new (spareOrCarved(spareFaces, faceSize)) HullFace(a, b, c);
     face->pooled = true;
     return face;
 }

@@ -21,10 +21,8 @@ constexpr std::size_t roundUp(std::size_t size) { return (size + 15) / 16 * 16; 
 // vertex's block holds the record and its three coordinates side by side. Nodes are handed out
 // as a NodeSource, so the maps and sets keep their ordering and keys.
 //
-// Where a record lies changes only what followed record addresses before, from one heap layout
-// to another: the corner a face's order starts at, which face of one insertion's fan takes which
-// id (the horizon cycle starts at the lowest address), the cut of coplanar facets
-// (docs/performance.md).
+// Where a record lies changes nothing the hull decides: corner cycles and the horizon start at
+// the corner first in the plane, never at the lowest address.
 //
 // Kept for speed, for the relift. The records: at 10,000 points bench/instruction_probe's
 // relift took 23 to 40 % less wall time in 6 of 7 rounds, and reference_bench's
@@ -40,10 +38,8 @@ class HullRecords final : public NodeSource {
     HullRecords(const HullRecords&) = delete;
     HullRecords& operator=(const HullRecords&) = delete;
 
-    // HullFace(u, v, w, viewPoint), in a block of the pool.
-    Geometry::HullFace* makeFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint);
-    // HullFace::onHorizonEdge(a, b, p, viewPoint), in a block of the pool.
-    Geometry::HullFace* makeFanFace(Vertex* a, Vertex* b, Vertex* p, const double* viewPoint);
+    // HullFace(a, b, c): corners running a -> b -> c seen from outside, in a block of the pool.
+    Geometry::HullFace* makeFace(Vertex* a, Vertex* b, Vertex* c);
     // True when f was made here.
     static bool holds(const Geometry::HullFace* f) { return f->pooled; }
     // The face goes back to the pool (a face made elsewhere is deleted); nothing may refer to it

@@ -8,11 +8,19 @@
 using Geometry::Face;
 using Geometry::HullFace;
 
+Face* lowestIdFace(const Vertex* v) {
+    Face* lowest = nullptr;
+    for (Face* f : v->incidentFaces) {
+        if (!lowest || f->id < lowest->id) lowest = f;
+    }
+    return lowest;
+}
+
 Face** orderedRing(const Vertex* v) {
     const std::size_t m = v->incidentFaces.size();
     Face** ring = new Face*[m];
     if (m == 0) return ring;
-    ring[0] = *v->incidentFaces.begin();
+    ring[0] = lowestIdFace(v);
     for (std::size_t i = 1; i < m; ++i) {
         const auto* before = static_cast<const HullFace*>(ring[i - 1]);
         // The corner slot of v (the first, as orderIncidentFaces finds it): the edge from v to

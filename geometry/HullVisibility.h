@@ -3,46 +3,22 @@
 #include "geometry/HullFace.h"
 #include "geometry/Vertex.h"
 
-// The hull's visibility rule, shared by the insertion, the visible-region search, the conflict
-// records and the region closing: where a point p lies against the plane of a hull face f.
+// The hull's side test, shared by the insertion, the visible-region search and the conflict
+// records: where a lifted point p lies against the plane of a hull face f with corners k0, k1,
+// k2 (counterclockwise seen from outside).
 //
-// The height of p over f is (p - k0) . normal, with k0 the face's first corner: positive when p
-// lies outside the plane, on the side the normal points to. It is compared with the rounding
-// bound of its own computation, so that a point that lies in a face's plane (four cocircular
-// clicks, or three clicks in a row and a fourth on their line, lift to coplanar points), whose
-// height is rounding noise of either sign, does not count as seeing the face.
+// For lifts z = s((x - cx)^2 + (y - cy)^2) + o with s > 0 the orientation of k0, k1, k2 and p is
+// -s times the in-circle determinant of their plane points, whatever the paraboloid. So the side
+// is decided exactly, from the plane coordinates alone, by inCircleSign: the same function, and
+// the same tie rule, by which the plane triangulation flips its edges. The lifted heights and
+// the normals are never consulted. p lies in f's plane only when its plane point and the
+// corners' lie on one line (a vertical face).
 namespace HullVisibility {
 
-// (p - k0) . normal of f.
-double heightOver(const Geometry::HullFace* f, const Vertex* p);
-
-// How far rounding can move heightOver(f, p) from the exact value for the stored coordinates.
-double heightRoundingBound(const Geometry::HullFace* f, const Vertex* p);
-
-// Heights within this many rounding bounds count as 0: p sees f only above that.
-constexpr double roundingUnits = 64.0;
-
-// A point lies near a face's plane within this many rounding bounds on either side. The region
-// closing may leave standing a face a point sees by up to this much (geometry/RegionClosing.h).
-constexpr double passingUnits = 16.0 * roundingUnits;
-
-// The visible-region search passes through faces whose height lies above this many rounding
-// bounds below zero: four times the deepest fold the hull can hold (see VisibleRegion.h).
-constexpr double searchThroughUnits = 4.0 * passingUnits;
-
-// Where p lies against f's plane: outside by more than the visibility margin (p sees f), near
-// the plane (within the passing margin on either side), or behind it.
-enum class Side { outside, nearPlane, behind };
+enum class Side { outside, inPlane, behind };
 Side sideOf(const Geometry::HullFace* f, const Vertex* p);
 
-// p lies strictly outside f's plane, by more than the visibility margin (a face whose plane
-// contains p is not visible).
+// p lies strictly outside f's plane: a face whose plane contains p is not visible.
 bool sees(const Geometry::HullFace* f, const Vertex* p);
-
-// What the visible-region search makes of f: a face p sees (admitted), a face it passes
-// through (p lies above it, or below by less than searchThroughUnits rounding bounds), or a
-// face that bounds the search.
-enum class SearchStep { admit, passThrough, bound };
-SearchStep searchStepAt(const Geometry::HullFace* f, const Vertex* p);
 
 }  // namespace HullVisibility

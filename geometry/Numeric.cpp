@@ -240,6 +240,18 @@ int inCircleSign(const double* a, const double* b, const double* c, const double
     return 0;  // four points on one line
 }
 
+void circumcentre(const double* a, const double* b, const double* c, double centre[2]) {
+    const double ux = b[0] - a[0];
+    const double uy = b[1] - a[1];
+    const double wx = c[0] - a[0];
+    const double wy = c[1] - a[1];
+    const double u2 = ux * ux + uy * uy;
+    const double w2 = wx * wx + wy * wy;
+    const double twiceCross = 2.0 * (ux * wy - uy * wx);
+    centre[0] = a[0] + (u2 * wy - w2 * uy) / twiceCross;
+    centre[1] = a[1] + (w2 * ux - u2 * wx) / twiceCross;
+}
+
 bool samePlace(const double* a, double aTolerance, const double* b, double bTolerance) {
     // Copies of one value rounded apart differ by a few units in the last place.
     constexpr double roundingUnits = 8.0;

@@ -111,6 +111,13 @@ inline bool precedesInPlane(const double* a, const double* b) {
 // this determinant whatever cx, cy and o, so the two structures answer one question one way.
 int inCircleSign(const double* a, const double* b, const double* c, const double* d);
 
+// The circumcentre of the plane points a, b, c (their first two coordinates), relative to a:
+// a + (|u|^2 (w turned) - |w|^2 (u turned)) / (2 u x w) with u = b - a, w = c - a. Its rounding
+// depends on the triangle's shape, not on where it lies; the same three points with a first give
+// the same bits in either turn (swapping b and c negates numerator and denominator exactly).
+// Collinear points divide by zero: an infinite centre, or not-a-number, as they come out.
+void circumcentre(const double* a, const double* b, const double* c, double centre[2]);
+
 // Two computed points on one plane over the x-y plane (envelope corners of one face, the dual
 // points of two faces at one vertex: all on that vertex's tangent plane), each within its
 // tolerance in x and y of the exact point it stands for, are one place when their x and y lie

@@ -12,15 +12,9 @@ using Geometry::DelaunayFace;
 
 namespace {
 
-// Points beyond this in either coordinate are located by the scan. The super-triangle lies
-// within 1000 of the origin, so no point the triangulation can take is refused here; the limit
-// bounds the rounding of the orientation values (see the header).
+// Points beyond this in either coordinate are located by the scan (which finds no triangle for
+// them: the super-triangle lies within 1000 of the origin).
 constexpr double coordinateLimit = 1024.0;
-// Bound on the rounding of a 3 x 3 orientation determinant, per square of the largest
-// coordinate magnitude involved (the expansion's own error is below 2.5e-15 M^2).
-constexpr double orientationRoundingPerM2 = 1e-14;
-// The margins are computed in a few rounded operations; this relative allowance covers them.
-constexpr double marginRoundingAllowance = 1e-9;
 // A triangle is listed in the cells its box covers when that is at most this many cells in
 // each direction; a larger box goes to the always-checked list.
 constexpr int maxCellsAcross = 4;
@@ -48,39 +42,16 @@ bool isFinitePoint(const Vertex* p) { return std::isfinite(p->x()) && std::isfin
 PointLocator::PointLocator() : cells(1) {}
 
 PointLocator::Entry PointLocator::entryFor(DelaunayFace* face) {
+    // Containment is exact, so every point a triangle accepts lies within its corners' box.
     const Vertex* a = face->vertices[0];
     const Vertex* b = face->vertices[1];
     const Vertex* c = face->vertices[2];
-    Entry entry{std::min({a->x(), b->x(), c->x()}),
-                std::min({a->y(), b->y(), c->y()}),
-                std::max({a->x(), b->x(), c->x()}),
-                std::max({a->y(), b->y(), c->y()}),
-                face,
-                a->isSuper || b->isSuper || c->isSuper};
-    const double magnitude =
-        std::max({coordinateLimit, std::fabs(entry.minX), std::fabs(entry.maxX),
-                  std::fabs(entry.minY), std::fabs(entry.maxY)});
-    const double rounding = orientationRoundingPerM2 * magnitude * magnitude;
-    // The exact area is at least this: the computed orientation value less its rounding.
-    const double doubleAreaAtLeast = face->orientationValue() - rounding;
-    const double weightFloor = (orientationTolerance + rounding) / doubleAreaAtLeast;
-    const double growth = 2.0 * weightFloor * (1.0 + marginRoundingAllowance);
-    const double marginX = growth * (entry.maxX - entry.minX);
-    const double marginY = growth * (entry.maxY - entry.minY);
-    if (!(doubleAreaAtLeast > 0.0) || !std::isfinite(marginX) || !std::isfinite(marginY)) {
-        // Flat within the rounding: it accepts a strip along its line, of any length.
-        entry.minX = -infinity;
-        entry.minY = -infinity;
-        entry.maxX = infinity;
-        entry.maxY = infinity;
-        return entry;
-    }
-    // One unit in the last place outwards covers the rounding of the sums themselves.
-    entry.minX = std::nextafter(entry.minX - marginX, -infinity);
-    entry.minY = std::nextafter(entry.minY - marginY, -infinity);
-    entry.maxX = std::nextafter(entry.maxX + marginX, infinity);
-    entry.maxY = std::nextafter(entry.maxY + marginY, infinity);
-    return entry;
+    return {std::min({a->x(), b->x(), c->x()}),
+            std::min({a->y(), b->y(), c->y()}),
+            std::max({a->x(), b->x(), c->x()}),
+            std::max({a->y(), b->y(), c->y()}),
+            face,
+            a->isSuper || b->isSuper || c->isSuper};
 }
 
 // Both are monotone in their argument (a subtraction and a product by a positive constant

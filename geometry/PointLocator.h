@@ -14,40 +14,24 @@ class DelaunayFace;
 using DelaunayFaceMap = std::map<std::uint32_t, Geometry::DelaunayFace*>;
 
 // Finds the triangle that locateByScan (the reference, in DelaunayTriangulation.h) would find,
-// without testing every triangle: a bucket grid over the placed points holds, for each
-// triangle, a box that contains every point the triangle's `contains` can accept; the answer is
-// the lowest id among the triangles whose box holds p and that accept it.
-//
-// How far a triangle accepts. For the edge (a, b) and the point p, `contains` rounds the
-// orientation determinant D_ab(p) = (b - a) x (p - a), which is |ab| times the signed distance
-// of p from the line ab (positive on the left, the inside), and refuses p only when the value
-// is below -1e-6. So p is accepted up to 1e-6 / |ab| outside each edge line, plus the rounding:
-// the expansion rounds about twenty times on products of coordinates, so with every coordinate
-// at most M in size the computed value is within 2.5e-15 M^2 of the exact one; the bound used is
-// 1e-14 M^2, with M at least the coordinate limit below. With tau = 1e-6 plus that bound, an
-// accepted p has D_ab(p), D_bc(p), D_ca(p) >= -tau. The three values sum exactly to 2A, twice
-// the triangle's area, and p = (D_bc(p) a + D_ca(p) b + D_ab(p) c) / 2A: the barycentric weights
-// of p are at least -s with s = tau / 2A. A sum of the corners with such weights lies within
-// 2 s (maxX - minX) of the corners' x range and 2 s (maxY - minY) of their y range, so that box
-// grown by those margins (and by a unit in the last place for its own rounding) holds every
-// point the triangle accepts. For a well-shaped triangle s is small and the box is the corners'
-// box grown by a tiny margin. A thin triangle (small area for its edge lengths) has its shifted
-// edge lines meet far away and gets a large box; a triangle whose area is not above the
-// rounding bound accepts a whole strip along its line, and its box is unbounded.
+// without testing every triangle: a bucket grid over the placed points lists each triangle in
+// the cells its corners' box covers; the answer is the lowest id among the triangles whose box
+// holds p and that contain it. Containment is exact, so every point a triangle contains lies in
+// that box.
 //
 // The index. Triangles whose box covers at most a few grid cells in each direction are listed
-// in each of those cells; all others (thin ones, and the large triangles with a super corner)
-// are kept in one list that every query checks. Cell indices are clamped to the grid, which
-// keeps "p in the box" implying "p's cell is among the box's cells" for points and boxes
+// in each of those cells; all others (long thin ones, and the large triangles with a super
+// corner) are kept in one list that every query checks. Cell indices are clamped to the grid,
+// which keeps "p in the box" implying "p's cell is among the box's cells" for points and boxes
 // outside the grid too. The grid spans the placed points and is made again, finer, whenever
 // the number of triangles has doubled since it was last made, from the boxes it holds (without
 // reading the triangles again, so that the pause stays short).
 //
 // Where the answer cannot be proven the locator gives null and the triangulation scans
 // (locateByScan): a point with a non-finite coordinate or one beyond the coordinate limit, or no
-// triangle of the index accepting the point. An index that is not in step with faceMap (counts or
-// newest id differ: faceMap was changed other than through the notifications), in which case the
-// index is also made again from faceMap before the next query.
+// triangle of the index containing the point. An index that is not in step with faceMap (counts
+// or newest id differ: faceMap was changed other than through the notifications) is made again
+// from faceMap before the query.
 class PointLocator {
   public:
     PointLocator();

@@ -20,41 +20,8 @@ namespace {
 constexpr double superTriangleDoubleArea = 2000.0 * 2000.0;
 // The triangle areas are summed in floating point; they must match to this relative error.
 constexpr double areaSumRelativeError = 1e-9;
-// Rounding allowance of an in-circle value, per fourth power of the largest coordinate
-// magnitude involved: the 4 x 4 expansion has 24 terms of size up to 2*M^4, each with a few
-// roundings. Near the super corners (M = 1000) the raw value is only good to a few hundredths;
-// inside the input square (M = 1) the allowance is about 1e-13, far below the tolerance.
-constexpr double inCircleRoundingPerM4 = 1e-13;
-
 double doubleArea(const Vertex* a, const Vertex* b, const Vertex* c) {
     return (b->x() - a->x()) * (c->y() - a->y()) - (b->y() - a->y()) * (c->x() - a->x());
-}
-
-// The same value computed independently: the 3 x 3 determinant of the corners relative to d,
-// lifted by their squared distance to d, in long double. Equal to DelaunayFace::inCircleValue in
-// exact arithmetic.
-long double translatedInCircle(const DelaunayFace* face, const Vertex* d) {
-    long double rel[3][3];
-    for (int i = 0; i < 3; ++i) {
-        const long double dx = static_cast<long double>(face->vertices[i]->x()) - d->x();
-        const long double dy = static_cast<long double>(face->vertices[i]->y()) - d->y();
-        rel[i][0] = dx;
-        rel[i][1] = dy;
-        rel[i][2] = dx * dx + dy * dy;
-    }
-    return rel[0][0] * (rel[1][1] * rel[2][2] - rel[2][1] * rel[1][2]) -
-           rel[0][1] * (rel[1][0] * rel[2][2] - rel[2][0] * rel[1][2]) +
-           rel[0][2] * (rel[1][0] * rel[2][1] - rel[2][0] * rel[1][1]);
-}
-
-double inCircleAllowance(const DelaunayFace* face, const Vertex* d) {
-    double magnitude = 1.0;
-    const Vertex* points[4] = {face->vertices[0], face->vertices[1], face->vertices[2], d};
-    for (const Vertex* p : points) {
-        magnitude = std::max({magnitude, std::fabs(p->x()), std::fabs(p->y())});
-    }
-    const double m2 = magnitude * magnitude;
-    return orientationTolerance + inCircleRoundingPerM4 * m2 * m2;
 }
 
 // The corner of a triangle that is neither a nor b, or null when there is none.
@@ -118,10 +85,14 @@ void checkTriangles(const DelaunayTriangulation& t, std::vector<std::string>& fo
             }
         }
         const double area2 = doubleArea(c[0], c[1], c[2]);
-        if (!(area2 > 0.0)) {
+        if (Geometry::exactOrientation(c[0], c[1], c[2]) != 1) {
             Report(found) << "face " << id << " is not counterclockwise: twice its area is "
                           << area2 << ", corners " << vertexName(c[0]) << ", " << vertexName(c[1])
                           << ", " << vertexName(c[2]);
+        }
+        if (precedesInPlane(c[1]->coords, c[0]->coords) ||
+            precedesInPlane(c[2]->coords, c[0]->coords)) {
+            Report(found) << "face " << id << " does not start at its corner first in the plane";
         }
         areaSum += area2;
     }
@@ -186,11 +157,10 @@ void checkAdjacency(const DelaunayTriangulation& t, std::vector<std::string>& fo
                               << " does not record face " << id << " back across " << a->id << "-"
                               << b->id;
             }
-            const double inCircle = face->inCircleValue(far);
-            if (!(inCircle <= inCircleAllowance(face, far))) {
+            if (face->inCircle(far) > 0) {
                 Report(found) << "face " << id << " is not Delaunay: the far corner "
                               << vertexName(far) << " of face " << across->id
-                              << " has in-circle value " << inCircle;
+                              << " lies inside its circle";
             }
         }
     }
@@ -242,10 +212,8 @@ std::vector<std::string> emptyCircleViolations(const DelaunayTriangulation& t) {
         if (face == nullptr || face->isOuter) continue;
         for (const auto& [vertexId, p] : t.vertexMap) {
             if (hasCorner(face, p)) continue;
-            const long double value = translatedInCircle(face, p);
-            if (value > inCircleAllowance(face, p)) {
-                Report(found) << vertexName(p) << " lies inside the circumcircle of face " << id
-                              << " (in-circle value " << static_cast<double>(value) << ")";
+            if (face->inCircle(p) > 0) {
+                Report(found) << vertexName(p) << " lies inside the circumcircle of face " << id;
             }
         }
     }
@@ -258,8 +226,8 @@ std::vector<std::string> flatTriangles(const DelaunayTriangulation& t) {
         if (face == nullptr || face->isOuter) continue;
         Vertex* const* c = face->vertices;
         const double area2 = doubleArea(c[0], c[1], c[2]);
-        if (orientationSign(area2) != 1) {
-            Report(found) << "face " << id << " is flat: twice its area is " << area2
+        if (Geometry::exactOrientation(c[0], c[1], c[2]) != 1) {
+            Report(found) << "face " << id << " is flat or turned: twice its area is " << area2
                           << ", corners " << vertexName(c[0]) << ", " << vertexName(c[1]) << ", "
                           << vertexName(c[2]);
         }

@@ -11,24 +11,22 @@
 
 // The store's invariants:
 //   1. every triangle of faceMap has three distinct corners of vertexMap, running
-//      counterclockwise with strictly positive area, and the areas sum to the super-triangle's
-//      (so, with 2 and 3, the triangles tile it);
+//      counterclockwise by the exact sign from the corner first in the plane, and the areas
+//      sum to the super-triangle's (so, with 2 and 3, the triangles tile it);
 //   2. for every triangle F and corner w, w's oppositeFaces entry for F is the outer face
 //      exactly when the edge opposite w joins two super corners, and otherwise a triangle of
 //      faceMap that has that edge and whose own corner off the edge records F back;
 //   3. every vertex's incidentFaces are exactly the triangles having it as a corner, and its
 //      oppositeFaces keys exactly their ids;
-//   4. across every inner edge the far corner passes the in-circle test against the triangle
-//      with a value of at most the tolerance (plus the rounding of that determinant).
+//   4. across every inner edge the far corner lies outside the triangle's circle (inCircleSign,
+//      ties broken by its rule).
 // The outer face is flagged outer, has null corners and is never in faceMap.
 std::vector<std::string> triangulationViolations(const DelaunayTriangulation& triangulation);
 
 // Brute force, independent of the adjacency records: no vertex of vertexMap (placed or super)
-// lies inside the circumcircle of a triangle it is not a corner of by more than the tolerance
-// (plus rounding). The in-circle value is computed relative to the tested point, in long
-// double, not by the 4 x 4 expansion the triangulation uses.
+// lies inside the circumcircle of a triangle it is not a corner of (inCircleSign, ties broken
+// by its rule, so that the triangulation is the one Delaunay triangulation of its vertices).
 std::vector<std::string> emptyCircleViolations(const DelaunayTriangulation& triangulation);
 
-// Triangles whose corners are collinear within the tolerance (orientationSign of twice the
-// signed area is not +1). On the click lattice every proper triangle is far above that.
+// Triangles whose corners are collinear or turn clockwise, by the exact sign.
 std::vector<std::string> flatTriangles(const DelaunayTriangulation& triangulation);

@@ -18,23 +18,8 @@ namespace Envelope {
 
 namespace {
 
-// Far above every hull: a hull face whose outer side faces this point is an upper face, and
-// envelope corners are ordered clockwise as seen from here.
+// Far above every hull: envelope corners are ordered clockwise as seen from here.
 constexpr double farAbove[3] = {0.0, 0.0, 1e9};
-
-// Tangent planes over collinear plane points share a line direction and meet in no single point,
-// so the fourth component of their generalized cross product, the weight of their meeting point,
-// is 0 in exact arithmetic; its rounding can leave a few units in the last place of the products
-// it sums. A remainder this small counts as 0: the face has no dual point.
-constexpr double dualRoundingUnits = 16.0;
-
-bool hasDualPoint(double weight, const Plane& a, const Plane& b, const Plane& c) {
-    const double products = std::fabs(a[0]) * (std::fabs(b[1]) + std::fabs(c[1])) +
-                            std::fabs(b[0]) * (std::fabs(a[1]) + std::fabs(c[1])) +
-                            std::fabs(c[0]) * (std::fabs(a[1]) + std::fabs(b[1]));
-    return std::fabs(weight) >
-           dualRoundingUnits * std::numeric_limits<double>::epsilon() * products;
-}
 
 // A dual point whose tolerance exceeds this fraction of its size (one plus the magnitudes of its
 // x and y) is not known: rounding would set its place. Only faces whose plane points are all but
@@ -69,6 +54,10 @@ PlaneCentre circumcentreOf(const HullFace* f) {
     const Vertex* a = f->vertices[0];
     const Vertex* b = f->vertices[1];
     const Vertex* c = f->vertices[2];
+    // The centre by the one formula the triangulation's circles use: a hull face and its plane
+    // triangle start at the same corner, so the two give the same bits.
+    double centre[2];
+    circumcentre(a->coords, b->coords, c->coords, centre);
     const double ux = b->x() - a->x();
     const double uy = b->y() - a->y();
     const double wx = c->x() - a->x();
@@ -76,20 +65,16 @@ PlaneCentre circumcentreOf(const HullFace* f) {
     const double u2 = ux * ux + uy * uy;
     const double w2 = wx * wx + wy * wy;
     const double d = 2.0 * (ux * wy - uy * wx);
-    const double nx = u2 * wy - w2 * uy;
-    const double ny = w2 * ux - u2 * wx;
-    const double dx = nx / d;
-    const double dy = ny / d;
+    const double dx = centre[0] - a->x();
+    const double dy = centre[1] - a->y();
     const double gamma = toleranceUnits * std::numeric_limits<double>::epsilon();
     const double dError = gamma * 2.0 * (std::fabs(ux * wy) + std::fabs(uy * wx));
     const double xError =
         (gamma * (u2 * std::fabs(wy) + w2 * std::fabs(uy)) + std::fabs(dx) * dError) / std::fabs(d);
     const double yError =
         (gamma * (w2 * std::fabs(ux) + u2 * std::fabs(wx)) + std::fabs(dy) * dError) / std::fabs(d);
-    const double x = a->x() + dx;
-    const double y = a->y() + dy;
-    const double placeError = gamma * (std::fabs(x) + std::fabs(y));
-    return {x, y, std::hypot(xError, yError) + placeError};
+    const double placeError = gamma * (std::fabs(centre[0]) + std::fabs(centre[1]));
+    return {centre[0], centre[1], std::hypot(xError, yError) + placeError};
 }
 
 bool samePlace(const Point& a, double aTolerance, const Point& b, double bTolerance) {
@@ -126,17 +111,6 @@ const Vertex* sharedCorner(const Vertex* v, const HullFace* lower, const HullFac
     return nullptr;
 }
 
-// While the hull is flat its lifted points lie in one plane, so all their tangent planes meet
-// in one point: every stand-in face has the same dual point, and which of them count as upper
-// is settled by rounding alone. An upper stand-in is therefore passed over as a face without a
-// dual point: each cell edge beside it leaves perpendicular to the chord from v to its
-// neighbour, as the cell edges of points on one circle do.
-void passOverFlatUpperFaces(std::vector<std::pair<std::uint32_t, FaceDual>>& dualTable) {
-    for (auto& entry : dualTable) {
-        if (entry.second.upper) entry.second.exists = false;
-    }
-}
-
 }  // namespace
 
 bool outsideClipBox(const Point& p) {
@@ -155,25 +129,27 @@ Plane tangentPlane(const Vertex* v, const Surface& s) {
 }
 
 bool isUpperFace(const HullFace* f) {
-    return heightAbove(f->vertices[0]->coords, f->normal, farAbove) > 0.0;
+    // Its corners run counterclockwise seen from outside; seen from above they do so exactly
+    // when the outside lies above.
+    return exactOrientationSign(f->vertices[0]->coords, f->vertices[1]->coords,
+                                f->vertices[2]->coords) > 0;
 }
 
 FaceDual dualOf(const HullFace* f, const Surface& s) {
     FaceDual result;
     result.upper = isUpperFace(f);
     if (isVertical(f)) return result;
-    const Plane planes[3] = {tangentPlane(f->vertices[0], s), tangentPlane(f->vertices[1], s),
-                             tangentPlane(f->vertices[2], s)};
-    double common[4];
-    generalizedCross(planes[0].data(), planes[1].data(), planes[2].data(), common);
-    if (!hasDualPoint(common[3], planes[0], planes[1], planes[2])) return result;
-    // The one point of the three planes: over the circumcentre, on the first corner's plane.
+    // The one point of the three tangent planes: over the circumcentre, on the first corner's
+    // plane.
+    const Plane plane = tangentPlane(f->vertices[0], s);
     const PlaneCentre centre = circumcentreOf(f);
-    const Point at = {centre.x, centre.y,
-                      planes[0][0] * centre.x + planes[0][1] * centre.y + planes[0][3]};
+    const Point at = {centre.x, centre.y, plane[0] * centre.x + plane[1] * centre.y + plane[3]};
     const double tolerance = centre.tolerance;
+    // Plane points all but on one line put the centre beyond what doubles hold, or leave its
+    // place to rounding: such a face is passed over like a vertical one.
     const double size = 1.0 + std::fabs(at[0]) + std::fabs(at[1]);
-    if (!(tolerance <= reliableFraction * size)) return result;
+    if (!std::isfinite(at[2]) || !std::isfinite(size) || !(tolerance <= reliableFraction * size))
+        return result;
     result.exists = true;
     result.at = at;
     result.tolerance = tolerance;
@@ -333,20 +309,20 @@ void buildFrom(const ConvexHull& hull, double slope, double centerX, double cent
     // 1. The caller has emptied the list. 2. No faces, no envelope.
     if (!hull.valid) return;
 
+    // While the hull is flat (every lift in one vertical plane: clicks on one line) its faces
+    // only stand in for a hull, and they have no dual points: no envelope.
+    if (hull.flat) return;
+
     // 3.-5. For each hull face, in ascending id: whether it is upper, and its dual point, where
     // the tangent planes of its corners meet (over the circumcentre of their plane points).
     // A face whose plane points are collinear has none; it stands vertical on the boundary of
-    // the point set, and the ring walk passes over it as over an upper face. While the hull is
-    // flat (all lifts in one plane) its four faces only stand in for a hull: such a face then
-    // leaves the envelope empty.
+    // the point set, and the ring walk passes over it as over an upper face.
     std::vector<std::pair<std::uint32_t, FaceDual>> dualTable;
     dualTable.reserve(hull.faceMap.size());
     for (const auto& [id, f] : hull.faceMap) {
         f->envelopeSlot = static_cast<std::uint32_t>(dualTable.size());
         dualTable.emplace_back(id, dualOf(f, s));
-        if (hull.flat && !dualTable.back().second.exists) return;
     }
-    if (hull.flat) passOverFlatUpperFaces(dualTable);
     // Each face finds its dual by its slot in the table; a face that is not in faceMap (an
     // open ring can reach one only through a broken hull) has its dual worked out afresh.
     const auto dualOfFace = [&dualTable, &s](const HullFace* f) {

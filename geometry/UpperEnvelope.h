@@ -11,8 +11,8 @@
 // The upper envelope of the tangent planes of the paraboloid
 // z = slope * ((x - centerX)^2 + (y - centerY)^2) + offset at the hull's vertices: one face per
 // hull vertex, in ascending vertex id, standing over that point's Voronoi cell. Appends the
-// faces to `envelope`, which the caller has emptied; appends nothing when the hull is not valid,
-// or when it is flat and some hull face has no dual point. Each face owns its corner vertices:
+// faces to `envelope`, which the caller has emptied; appends nothing when the hull is not valid
+// or flat (every lift in one vertical plane). Each face owns its corner vertices:
 // release the faces with releaseEnvelope.
 void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
                         double offset, std::list<Geometry::HullFace*>& envelope);
@@ -63,7 +63,8 @@ bool outsideClipBox(const Point& p);
 // (t0, t1) the gradient there. The height comes from x and y, not from the vertex's z.
 Plane tangentPlane(const Vertex* v, const Surface& s);
 
-// A hull face is upper when its outer side faces the point far above the plane.
+// A hull face is upper when its outer side faces up: its corners run counterclockwise seen from
+// above, by the exact orientation of their plane points. A vertical face is neither.
 bool isUpperFace(const Geometry::HullFace* f);
 
 // What the ring walk needs of one hull face: whether it is upper, and its dual point, the

@@ -62,7 +62,10 @@ Geometry::Face** Vertex::orderIncidentFaces() const {
     const auto isPlaced = [result, &placedCount](const Face* f) {
         return std::find(result, result + placedCount, f) != result + placedCount;
     };
-    result[0] = *incidentFaces.begin();
+    // The walk starts at the face with the lowest id, so that the ring, and the envelope face
+    // made from it, start where the numbering says rather than where the records lie.
+    result[0] = *std::min_element(incidentFaces.begin(), incidentFaces.end(),
+                                  [](const Face* a, const Face* b) { return a->id < b->id; });
     placedCount = 1;
     for (std::size_t i = 1; i < m; ++i) {
         const Face* g = result[i - 1];

@@ -19,20 +19,17 @@ bool VisibleRegion::search(HullFace* seed, const Vertex* p, std::vector<HullFace
     regionStamp = lastStamp;
     const std::uint64_t met = regionStamp - 1;
 
-    // 1. From the seed across every edge, into the faces p sees and through the faces whose
-    //    plane p lies near or below; a face p lies well behind bounds the search.
+    // 1. From the seed across every edge into the faces p sees; a face it does not see bounds
+    //    the search.
     pending.clear();
     pending.push_back(seed);
     seed->searchStamp = met;
     while (!pending.empty()) {
         HullFace* f = pending.back();
         pending.pop_back();
-        const HullVisibility::SearchStep step = HullVisibility::searchStepAt(f, p);
-        if (step == HullVisibility::SearchStep::bound) continue;
-        if (step == HullVisibility::SearchStep::admit) {
-            f->searchStamp = regionStamp;
-            visible.push_back(f);
-        }
+        if (!HullVisibility::sees(f, p)) continue;
+        f->searchStamp = regionStamp;
+        visible.push_back(f);
         for (HullFace* across : f->neighbors) {
             if (!across) return false;  // a face not linked: the links cannot be trusted
             if (across->searchStamp >= met) continue;
@@ -44,12 +41,7 @@ bool VisibleRegion::search(HullFace* seed, const Vertex* p, std::vector<HullFace
     // 2. In ascending id, as the scan meets them in faceMap.
     std::sort(visible.begin(), visible.end(),
               [](const HullFace* left, const HullFace* right) { return left->id < right->id; });
-
-    // 3. Vouch for the region only when it is a disk bounded by one cycle through its corners.
-    horizonOf(visible, foundScratch);
-    sortHorizon(foundScratch, orderScratch, edgeScratch);
-    collectCorners(visible, cornerScratch);
-    return isOneCycle(foundScratch, edgeScratch) && edgeScratch.size() == cornerScratch.size();
+    return true;
 }
 
 void VisibleRegion::adopt(const std::vector<HullFace*>& visible) {

@@ -19,21 +19,12 @@
 // (p - v) . n > 0: a half-space, which meets the cyclic run of normals in one unbroken stretch.
 // So the visible faces at each vertex follow one another across shared edges, and the visible
 // region of a point outside a convex polytope is connected: walking from one visible face across
-// edges into visible faces reaches them all.
-// Rounding weakens this in two ways. A computed height differs from the exact one by up to its
-// rounding bound, and the hull is convex only up to folds that rounding and the margins leave:
-// a point that lay in front of a face by less than the visibility margin (roundingUnits rounding
-// bounds) did not remove it, and the region closing (geometry/RegionClosing.h) leaves standing
-// only faces a point sees by at most closingUnits bounds. So no fold is deeper than closingUnits
-// bounds. The search passes through, without admitting them, the faces p does not see whose
-// height lies above searchThroughUnits bounds below zero, four times that depth: the faces whose
-// exact heights are positive, connected as argued, lie among the faces searched, and a visible
-// region split only by such folds is still found whole.
+// edges into visible faces reaches them all. The side test is exact (HullVisibility.h), so the
+// argument holds as it stands: the hull it decides on is the exact hull of the lifts under the
+// tie rule, and the search gives the scan's faces.
 // Where it cannot vouch for the result the search says so and the caller scans: no face p sees
-// is known (no seed, or the seed does not see p), or the region found is not a disk bounded by
-// one horizon cycle through all its corners, as every visible region of points in convex
-// position is. A flat hull (its faces stand in for a plane, normals to either side) is never
-// searched; the caller scans it.
+// is known (no seed, or the seed does not see p), or a face met has no link. A flat hull (its
+// faces stand in for a plane, normals to either side) is never searched; the caller scans it.
 //
 // Seeds for a click come from the plane triangulation: the new point lies in the triangle that
 // the plane insert split, so its lift lies below the lower hull face over that triangle and sees
@@ -87,9 +78,5 @@ class VisibleRegion {
     static std::uint64_t lastStamp;
     // Scratch of the search.
     std::vector<Geometry::HullFace*> pending;
-    HorizonEdges foundScratch;
-    HorizonEdges edgeScratch;
-    std::vector<std::size_t> orderScratch;
-    std::vector<Vertex*> cornerScratch;
     std::unordered_map<Place, Vertex*, PlaceHash> twins;
 };

@@ -490,7 +490,6 @@ TEST(TriangulationInsert, FlatNeighbourOfTheSplitTriangleIsRepointedAndFlippedAw
     // not the split triangle; m lies inside that piece's circle, and the flip across a-b takes
     // the flat triangle away.
     EXPECT_EQ(t.faceMap.count(flatId), 0u);
-    EXPECT_TRUE(t.retiredFaces.empty());
     bool joined = false;
     for (const Face* around : v->incidentFaces) {
         for (int k = 0; k < 3; ++k) joined = joined || around->vertices[k] == m;
@@ -499,38 +498,6 @@ TEST(TriangulationInsert, FlatNeighbourOfTheSplitTriangleIsRepointedAndFlippedAw
     for (const auto& entry : t.faceMap) {
         EXPECT_FALSE(entry.second->isFlat()) << "triangle " << entry.first << " is flat";
     }
-}
-
-// Regression: a re-pointing that finds no far corner geometrically leaves a corner recording a
-// triangle that has left the triangulation (kept in retiredFaces, its corners no longer record
-// it). With 8,500 seeded random points the repair of the edges at a later point met such a
-// record, and legalize flipped across the departed triangle, reading records its corners no
-// longer had (std::map::at threw). Built by hand: v's record for the face (a, b, v) names the
-// departed (a, b, u), whose far corner u lies inside the face's circle; the edge must stay.
-TEST(TriangulationLegalize, DepartedNeighbourIsNeverFlippedAcross) {
-    DelaunayTriangulation t;
-    Vertex* a = newPoint(-0.5, 0.0);
-    Vertex* b = newPoint(0.5, 0.0);
-    Vertex* v = newPoint(0.0, 0.4);
-    Vertex* u = newPoint(0.0, -0.1);
-    for (Vertex* w : {a, b, v, u}) t.vertexMap.emplace(w->id, w);
-    auto* face = new DelaunayFace(a, b, v);
-    auto* departed = new DelaunayFace(a, b, u);
-    t.faceMap.emplace(face->id, face);
-    t.retiredFaces.push_back(departed);
-    ASSERT_GT(face->inCircleValue(u), orientationTolerance);
-    for (Vertex* w : {a, b, v}) w->incidentFaces.insert(face);
-    v->oppositeFaces.emplace(face->id, departed);
-    a->oppositeFaces.emplace(face->id, t.outerFace);
-    b->oppositeFaces.emplace(face->id, t.outerFace);
-
-    const auto facesBefore = t.faceMap;
-    const auto vOpposite = v->oppositeFaces;
-    const std::uint32_t faceIds = nextFaceId;
-    ASSERT_NO_THROW(t.legalize(v, face));
-    EXPECT_EQ(nextFaceId, faceIds);
-    EXPECT_EQ(t.faceMap, facesBefore);
-    EXPECT_EQ(v->oppositeFaces, vOpposite);
 }
 
 TEST(TriangulationLegalize, SuperTriangleEdgeReturnsAtOnce) {
@@ -714,7 +681,6 @@ TEST(FineLattice, ThreeClicksInA700PixelRowKeepATiling) {
         ASSERT_TRUE(TriangulationChecker::check(t));
     }
     EXPECT_EQ(t.faceMap.size(), 7u);
-    EXPECT_TRUE(t.retiredFaces.empty());
 }
 
 // Nine clicks in one pixel row or column of a fine window, 19 to 40 pixels apart, each jittered
@@ -750,7 +716,6 @@ TEST_P(NineClicksInALine, KeepEveryInvariantAfterEveryClick) {
         ASSERT_TRUE(insertChecked(t, x, y));
         ASSERT_TRUE(TriangulationChecker::check(t));
     }
-    EXPECT_TRUE(t.retiredFaces.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

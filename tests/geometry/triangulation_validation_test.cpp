@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include <functional>
 #include <iterator>
 #include <random>
@@ -83,8 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                                false},
                     Corruption{"faceGoneFromFaceMap",
                                [](DelaunayTriangulation& t, DelaunayFace* f) {
+                                   // Kept alive (the records still name it) and released at exit.
+                                   static std::vector<std::unique_ptr<DelaunayFace>> departed;
                                    t.faceMap.erase(f->id);
-                                   t.retiredFaces.push_back(f);  // released with the triangulation
+                                   departed.emplace_back(f);
                                },
                                false},
                     // A corner moved to the centre of the circle of the triangle across its

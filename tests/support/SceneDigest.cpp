@@ -41,23 +41,6 @@ std::string hex(std::uint64_t value) {
     return text;
 }
 
-// Some hull face has a lifted point other than its corners in its plane, to the hull's own
-// tolerance: four lifts in one plane (cocircular clicks), or a flat hull. How such a facet is
-// cut into triangles, and which of its faces count as upper, follows record addresses.
-bool hullHasCoplanarPoints(const ConvexHull& hull) {
-    if (hull.flat) return true;
-    for (const auto& faceEntry : hull.faceMap) {
-        const Geometry::HullFace* face = faceEntry.second;
-        for (const auto& vertexEntry : hull.vertexMap) {
-            const Vertex* p = vertexEntry.second;
-            if (p == face->vertices[0] || p == face->vertices[1] || p == face->vertices[2])
-                continue;
-            if (ConvexHull::sideOf(face, p) == ConvexHull::Side::nearPlane) return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 DigestBase DigestBase::now() { return {nextVertexId, nextFaceId}; }
@@ -76,10 +59,7 @@ std::string sceneDigest(const Scene& scene, const DigestBase& stepStart) {
         return corners;
     };
 
-    // Which of a flip's two triangles takes the lower id follows the rotation of the
-    // neighbour's stored corners, and that rotation follows record addresses; so do the ids of
-    // the faces one hull insertion makes. Faces count as sets of corners, ids through the
-    // counters.
+    // Faces count as sets of corners, ids through the counters.
     Digest plane;
     std::vector<Corners> triangles;
     for (const auto& entry : scene.triangulation->faceMap)
@@ -87,7 +67,6 @@ std::string sceneDigest(const Scene& scene, const DigestBase& stepStart) {
     addSorted(plane, triangles);
     plane.add(scene.voronoi.size());
 
-    if (hullHasCoplanarPoints(*scene.hull)) return hex(plane.value()) + " *";
     Digest lifted;
     lifted.add(nextVertexId - stepStart.vertexId);
     lifted.add(nextFaceId - stepStart.faceId);

@@ -16,8 +16,5 @@ struct DigestBase {
 // Two digests of a scene's structure after a step, as "<plane> <lifted>". The plane one covers
 // every triangle by its corners (each vertex by its rank in its store) and the number of
 // Voronoi records; the lifted one the vertex and face ids the step took, every hull face by its
-// corners and the envelope's faces in list order (ids and corner counts). What follows record
-// addresses in today's program is left out: which face of one step took which id, coordinates
-// computed from a rotation of the corners, and the whole lifted side while four lifts lie in
-// one plane (it then reads "*").
+// corners and the envelope's faces in list order (ids and corner counts).
 std::string sceneDigest(const Scene& scene, const DigestBase& stepStart);
