@@ -225,6 +225,13 @@ int inCircleSign(const double* a, const double* b, const double* c, const double
     // e_i times its cofactor, (-1)^i orient(the other three rows); the point that comes first
     // has the largest raise, so the first nonzero cofactor in that order gives the sign.
     const double* const rows[4] = {a, b, c, d};
+    // A point given twice (a corner tested against its own circle) lies on it: no raise can
+    // tell the two copies apart.
+    for (int i = 0; i < 4; ++i) {
+        for (int j = i + 1; j < 4; ++j) {
+            if (rows[i][0] == rows[j][0] && rows[i][1] == rows[j][1]) return 0;
+        }
+    }
     int order[4] = {0, 1, 2, 3};
     std::sort(order, order + 4,
               [&rows](int left, int right) { return precedesInPlane(rows[left], rows[right]); });

@@ -105,7 +105,8 @@ inline bool precedesInPlane(const double* a, const double* b) {
 // The in-circle sign with ties broken by one symbolic rule: every point's lift x*x + y*y is
 // raised by an infinitesimal, larger by orders of magnitude the earlier the point comes in
 // precedesInPlane. The perturbed lifts of four points lie in one plane only when the four
-// points lie on one line, so the result is 0 only then. The lifted hull's side test and the
+// points lie on one line, so the result is 0 only then (or when a point is given twice). The
+// lifted hull's side test and the
 // triangulation's flips both decide by this function: for the lift
 // z = s((x - cx)^2 + (y - cy)^2) + o with s > 0, the orientation of four lifted points is s times
 // this determinant whatever cx, cy and o, so the two structures answer one question one way.

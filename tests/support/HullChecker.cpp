@@ -39,11 +39,9 @@ Vec3 position(const Vertex* v) { return {v->coords[0], v->coords[1], v->coords[2
     }
 
     double scale = 1.0;
-    Vec3 centroid{0.0, 0.0, 0.0};
     for (const auto& entry : hull.vertexMap) {
         const Vec3 p = position(entry.second);
         scale = std::max({scale, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-        centroid = {centroid.x + p.x / k, centroid.y + p.y / k, centroid.z + p.z / k};
     }
 
     // Corners, normals and directed edges.
@@ -111,9 +109,20 @@ Vec3 position(const Vertex* v) { return {v->coords[0], v->coords[1], v->coords[2
                                                      << height << " in front of face " << f->id;
             }
         }
-        if (!(dot(centroid - k0, normal) < 0.0)) {
+        // The side test, exact: no vertex in front of the face, and some vertex behind it, so
+        // that the face turns outwards (its computed normal is only drawn).
+        bool someBehind = false;
+        for (const auto& other : hull.vertexMap) {
+            const ConvexHull::Side side = ConvexHull::sideOf(f, other.second);
+            if (side == ConvexHull::Side::outside) {
+                return ::testing::AssertionFailure()
+                       << "vertex " << other.first << " sees face " << f->id;
+            }
+            someBehind = someBehind || side == ConvexHull::Side::behind;
+        }
+        if (!someBehind) {
             return ::testing::AssertionFailure()
-                   << "face " << f->id << " normal points into the hull";
+                   << "face " << f->id << " normal points into the hull: no vertex lies behind it";
         }
     }
     return ::testing::AssertionSuccess();

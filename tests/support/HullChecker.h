@@ -14,9 +14,9 @@
 // - every edge lies in exactly two faces, which run along it in opposite directions;
 // - each vertex's incidentFaces is exactly the set of faces that have it as a corner, and
 //   is not empty (every vertex is on the hull);
-// - every vertex lies on or behind every face's plane, within a tolerance scaled by the face
-//   and the size of the coordinates, and the centroid lies strictly behind every face (the
-//   normals point out, not in).
+// - every vertex lies on or behind every face's plane by the hull's exact side test, and some
+//   vertex strictly behind it (the face turns outwards), and by the computed normal within a
+//   tolerance scaled by the face and the size of the coordinates.
 // Fails with a message naming the first face or vertex at fault.
 class HullChecker {
   public:
