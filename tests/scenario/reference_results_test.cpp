@@ -13,14 +13,14 @@
 #include "tests/support/ScenarioDriver.h"
 #include "tests/support/SceneDigest.h"
 
-// The results of the 400-pixel window, as they were before the mends for fine click lattices:
-// every click family, the edge midpoints and the mixed sessions give, after every step, the
-// same triangles, hull faces, counters and envelope (see sceneDigest) as recorded in
-// data/results-400.txt. LIFTMAP_RECORD_RESULTS=<file> writes a file instead of comparing.
+// The results of the 400-pixel window: every click family, the edge midpoints and the mixed
+// sessions give, after every step, the same triangles, hull faces, counters and envelope (see
+// sceneDigest) as recorded in data/results-400.txt. LIFTMAP_RECORD_RESULTS=<file> writes a file
+// instead of comparing.
 //
-// The file was recorded by the program before those mends under a dozen heap layouts. Where they
-// did not agree, the half of a step's digest reads "-" and is not compared: there the program's
-// choice followed record addresses (the corner order of a flat triangle, a click on an edge).
+// Every decision is exact and nothing follows record addresses, so every step is recorded whole
+// (the same file comes out under other heap layouts). A half that reads "-" would not be
+// compared; the file has none.
 
 namespace {
 
