@@ -109,8 +109,8 @@ bool DelaunayTriangulation::insert(Vertex* v) {
     DelaunayFace* container = locate(v);  // 1
     if (container == nullptr || atACorner(container, v)) return false;
     DelaunayFace* pieces[3];
-    split(container, v, pieces);                            // 2
-    repointAroundNewVertex(v);                              // 3
+    split(container, v, pieces);  // 2
+    repointAroundNewVertex(v);    // 3
     delete container;
     for (DelaunayFace* piece : pieces) legalize(v, piece);  // 4
     return true;

@@ -1,6 +1,5 @@
 #include "geometry/HullFace.h"
 
-
 #include "geometry/Numeric.h"
 #include "geometry/Vertex.h"
 
