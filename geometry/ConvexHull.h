@@ -25,9 +25,10 @@ class ConvexHull {
         &records)};  // ascending id = creation order
     std::map<std::uint32_t, Vertex*> vertexMap;
     bool valid = false;  // faces exist: set by the fourth insertion, cleared by clear()
-    // The vertices so far lie in one plane within the tolerance. The four faces built at the
-    // fourth vertex then stand in for the hull (their normals may point to either side) until
-    // a vertex off that plane arrives and the hull is built afresh around it.
+    // The vertices so far lie in one plane: their plane points lie exactly on one line, so
+    // their lifts stand in one vertical plane. The four faces built at the fourth vertex then
+    // stand in for the hull (their normals may point to either side) until a vertex off that
+    // plane arrives and the hull is built afresh around it.
     bool flat = false;
 
     ConvexHull() = default;

@@ -125,7 +125,7 @@ bool DelaunayTriangulation::insert(Vertex* v) {
 //             / P2|P1 \         (corners[i] = ti)
 //            /   .v.   \         the dots are v's new edges
 //           /  .  P0 .  \       each piece runs counterclockwise like the container
-//          / .         . \      (v inside it, or within the tolerance of its boundary)
+//          / .         . \      (v inside it, or exactly on an edge: that piece is flat)
 //         t0 ----------- t1
 //
 // Each piece keeps one edge of the container, and with it the neighbour across that edge;

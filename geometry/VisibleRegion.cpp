@@ -96,8 +96,8 @@ HullFace* VisibleRegion::seedUnder(const Vertex* const* planeCorners, const Vert
             }
         }
     }
-    // 2. Otherwise any face at a twin that p sees (where the triangulation keeps the other side
-    //    of a near tie, or a corner is a super corner).
+    // 2. Otherwise any face at a twin that p sees (a corner is a super corner, whose triangle
+    //    has no lower face over it).
     for (int c = 0; c < known; ++c) {
         for (Geometry::Face* f : lifted[c]->incidentFaces) {
             auto* face = static_cast<HullFace*>(f);

@@ -8,6 +8,7 @@
 
 #include "geometry/ConvexHull.h"
 #include "geometry/HullFace.h"
+#include "geometry/UpperEnvelope.h"
 #include "geometry/Vertex.h"
 #include "scene/Paraboloid.h"
 #include "scene/Scene.h"
@@ -24,9 +25,6 @@ constexpr GLfloat upperHullColor[4] = {1.0f, 0.5f, 0.0f, 0.5f};  // orange
 constexpr GLfloat lowerHullColor[4] = {1.0f, 1.0f, 0.0f, 0.5f};  // yellow
 constexpr GLfloat envelopeColor[4] = {0.5f, 0.0f, 1.0f, 1.0f};   // purple
 constexpr GLfloat outlineColor[3] = {0.0f, 0.0f, 0.0f};
-
-// A hull face is an upper face when it is seen from this point high above the origin.
-constexpr double upperViewHeight = 100000.0;
 
 // Each face's polygon lies between its two outlines, all lifted by these amounts in z only, so
 // that the outlines win the depth test on both sides. The hull sits just above the true surface,
@@ -74,14 +72,10 @@ void emitOutline(const Geometry::HullFace* face, double lift) {
     glEnd();
 }
 
-// s = n . ((0, 0, upperViewHeight) - corner 0): positive when the point high above the origin
-// lies on the outer side of the face's plane. Strict, so a face with s exactly 0 is not upper.
-bool isUpperFace(const Geometry::HullFace* face) {
-    const double* n = face->normal;
-    const double* c = face->vertices[0]->coords;
-    const double s = n[0] * (0.0 - c[0]) + n[1] * (0.0 - c[1]) + n[2] * (upperViewHeight - c[2]);
-    return s > 0.0;
-}
+// Upper or lower by the exact turn of the corners' plane points (Envelope::isUpperFace), the
+// rule the envelope uses too, never by the computed normal: lifts of cocircular clicks lie in
+// one plane, and their normals are rounding noise. A vertical face counts as lower.
+bool isUpperFace(const Geometry::HullFace* face) { return Envelope::isUpperFace(face); }
 
 }  // namespace
 

@@ -266,11 +266,15 @@ TEST_F(SurfaceTest, HullFacesInIdOrderOrangeWhenFacingUpYellowBelow) {
     }
 }
 
-// s = n . ((0, 0, 100000) - corner 0) decides; it is compared with 0 strictly.
+// The turn of the corners' plane points decides, exactly: counterclockwise seen from above is
+// an upper face (orange), clockwise a lower one and a vertical face (collinear plane points)
+// counts as lower (yellow). The stored normal plays no part: lifts of cocircular clicks lie in
+// one plane, and their computed normals are rounding noise of either sign.
 struct UpperTestCase {
     const char* name;
-    std::array<double, 4> normal;
-    std::array<double, 3> firstCorner;
+    std::array<double, 2> second;  // offsets of the second and third corners from the first,
+    std::array<double, 2> third;   // in the plane
+    double normalZ;
     bool orangeExpected;
 };
 
@@ -278,13 +282,16 @@ void PrintTo(const UpperTestCase& c, std::ostream* os) { *os << c.name; }
 
 class HullColorTest : public SurfaceTest, public ::testing::WithParamInterface<UpperTestCase> {};
 
-TEST_P(HullColorTest, UpperFaceTestIsStrict) {
+TEST_P(HullColorTest, UpperOrLowerByTheTurnOfThePlanePoints) {
     const UpperTestCase c = GetParam();
     TestScene t;
     ConvexHull& hull = craftedHull(t.scene);
-    const auto& a = c.firstCorner;
+    const std::array<double, 3> a = {0.0, 0.25, 1.5};
     addToHull(hull,
-              craftFace({a, {a[0] + 0.5, a[1], a[2]}, {a[0], a[1] + 0.5, a[2] + 0.1}}, c.normal),
+              craftFace({a,
+                         {a[0] + c.second[0], a[1] + c.second[1], a[2] + 0.1},
+                         {a[0] + c.third[0], a[1] + c.third[1], a[2] + 0.2}},
+                        {0.1, 0.2, c.normalZ, 0.0}),
               1);
     SceneBox(viewSize, 2.0, 4.0).apply();
     const auto records = captureFeedback([&] { t.scene.drawHullFaces(); });
@@ -295,12 +302,13 @@ TEST_P(HullColorTest, UpperFaceTestIsStrict) {
 INSTANTIATE_TEST_SUITE_P(
     Surfaces, HullColorTest,
     ::testing::Values(
-        // A vertical face through the origin's vertical: s is exactly 0.
-        UpperTestCase{"sExactlyZeroIsYellow", {1.0, 0.0, 0.0, 0.0}, {0.0, 0.25, 1.5}, false},
-        UpperTestCase{"sJustAboveZeroIsOrange", {1.0, 0.0, 0.0, 0.0}, {-1e-300, 0.25, 1.5}, true},
-        UpperTestCase{"sJustBelowZeroIsYellow", {1.0, 0.0, 0.0, 0.0}, {1e-300, 0.25, 1.5}, false},
-        UpperTestCase{"facingUp", {0.1, 0.2, 1.0, 0.0}, {0.5, 0.5, 1.5}, true},
-        UpperTestCase{"facingDown", {0.1, 0.2, -1.0, 0.0}, {0.5, 0.5, 1.5}, false}),
+        UpperTestCase{"counterclockwiseIsOrange", {0.5, 0.0}, {0.0, 0.5}, 1.0, true},
+        UpperTestCase{
+            "counterclockwiseWithANormalDownIsOrange", {0.5, 0.0}, {0.0, 0.5}, -1.0, true},
+        UpperTestCase{"clockwiseIsYellow", {0.0, 0.5}, {0.5, 0.0}, 1.0, false},
+        // One unit in the last place of the first corner's y (0.25) off the line still turns.
+        UpperTestCase{"barelyCounterclockwiseIsOrange", {0.5, 0.0}, {0.25, 0x1p-54}, -1.0, true},
+        UpperTestCase{"collinearIsYellow", {0.5, 0.0}, {0.25, 0.0}, 1.0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Envelope ---------------------------------------------------------------------------------
