@@ -89,23 +89,26 @@ void exactProduct(double a, double b, double& hi, double& lo) {
 
 // An exact sum of doubles, kept as an expansion: components that do not overlap, smallest
 // first, zeros dropped. Adding a double splits each partial sum into its rounded value and the
-// exact error; the largest nonzero component carries the sign of the whole.
+// exact error; the largest nonzero component carries the sign of the whole. The components live
+// on the stack; sums of products of coordinates stay far shorter than that room, and a longer
+// one moves to the heap.
 class ExactSum {
   public:
     void add(double b) {
         if (b == 0.0) return;
         double carry = b;
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const double sum = carry + parts[i];
+        double* part = data();
+        for (std::size_t i = 0; i < length; ++i) {
+            const double sum = carry + part[i];
             const double bigPart = sum - carry;
             const double smallPart = sum - bigPart;
-            const double error = (carry - smallPart) + (parts[i] - bigPart);
-            if (error != 0.0) parts[kept++] = error;
+            const double error = (carry - smallPart) + (part[i] - bigPart);
+            if (error != 0.0) part[kept++] = error;
             carry = sum;
         }
-        parts.resize(kept);
-        if (carry != 0.0) parts.push_back(carry);
+        length = kept;
+        if (carry != 0.0) append(carry);
     }
     // a * b, exactly.
     void addProduct(double a, double b) {
@@ -116,15 +119,31 @@ class ExactSum {
         add(hi);
     }
     int sign() const {
-        for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-            if (*part > 0.0) return 1;
-            if (*part < 0.0) return -1;
+        const double* part = onHeap.empty() ? onStack : onHeap.data();
+        for (std::size_t i = length; i > 0; --i) {
+            if (part[i - 1] > 0.0) return 1;
+            if (part[i - 1] < 0.0) return -1;
         }
         return 0;
     }
 
   private:
-    std::vector<double> parts;
+    static constexpr std::size_t stackRoom = 64;
+    double onStack[stackRoom];
+    std::vector<double> onHeap;  // used only once the stack room is full
+    std::size_t length = 0;
+
+    double* data() { return onHeap.empty() ? onStack : onHeap.data(); }
+    void append(double value) {
+        if (onHeap.empty() && length == stackRoom) onHeap.assign(onStack, onStack + length);
+        if (onHeap.empty()) {
+            onStack[length++] = value;
+        } else {
+            onHeap.resize(length);
+            onHeap.push_back(value);
+            ++length;
+        }
+    }
 };
 
 // Half a unit in the last place of 1: the relative rounding of one operation.
@@ -134,7 +153,8 @@ constexpr double halfUlp = std::numeric_limits<double>::epsilon() / 2.0;
 // column: the sum over rows i of (-1)^i (x_i^2 + y_i^2) orient(the other three rows). Every
 // term is a product of four coordinates, x_i x_i x_j y_k, which two exact products and four more
 // split into eight doubles exactly.
-int exactInCircleFromCoordinates(const double* const rows[4]) {
+// Out of line: only ties and near ties come here, and the filter in front stays small.
+[[gnu::noinline]] int exactInCircleFromCoordinates(const double* const rows[4]) {
     ExactSum sum;
     for (int i = 0; i < 4; ++i) {
         const double* others[3];
