@@ -161,10 +161,11 @@ TEST(KernelOrientation, DecidesAsTheGeneralDeterminant) {
 
 // How the vertices of a random ordering case are placed.
 enum class Layout {
-    circle,         // convex position, shuffled
-    scattered,      // random, some inside the polygon of the others
-    withSamePlace,  // convex position with copies at the place of some (followers)
-    planeVertices,  // two coordinates, z = 0
+    circle,           // convex position, shuffled
+    scattered,        // random, some inside the polygon of the others
+    withSamePlace,    // convex position with copies at the place of some (followers)
+    withExactCopies,  // convex position with copies of exactly the same coordinates: by id
+    planeVertices,    // two coordinates, z = 0
 };
 
 struct OrderCase {
@@ -191,6 +192,9 @@ std::vector<Vertex*> makeVertices(const OrderCase& c, std::mt19937& rng) {
         } else {
             made.push_back(new Vertex(new double[3]{x, y, 0.5 * x - 0.25 * y}, 3));
         }
+        if (c.layout == Layout::withExactCopies && k % 3 == 0) {
+            made.push_back(new Vertex(new double[3]{x, y, 0.5 * x - 0.25 * y}, 3));
+        }
         if (c.layout == Layout::withSamePlace && k % 3 == 0) {
             // One unit in the last place away: a separately computed copy of the same point.
             made.push_back(
@@ -201,9 +205,23 @@ std::vector<Vertex*> makeVertices(const OrderCase& c, std::mt19937& rng) {
     return made;
 }
 
+// The order a face takes its corners in before ordering them cyclically: by place (smallest x,
+// then y), records at one place by id; never by address.
+std::vector<Vertex*> inPlaneOrder(std::vector<Vertex*> vertices) {
+    std::sort(vertices.begin(), vertices.end(), [](const Vertex* a, const Vertex* b) {
+        if (a->x() != b->x()) return a->x() < b->x();
+        if (a->y() != b->y()) return a->y() < b->y();
+        return a->id < b->id;
+    });
+    return vertices;
+}
+
 class OrderCyclicallyTest : public ::testing::TestWithParam<OrderCase> {};
 
-TEST_P(OrderCyclicallyTest, FastPathsGiveTheSetOrder) {
+// The routine on a set takes the vertices in set order, the one on pointers in the order given;
+// a face takes its corners in plane order whatever order it holds them in. Each must give
+// what the pointer routine gives on that same order.
+TEST_P(OrderCyclicallyTest, FastPathsGiveTheOrderOfTheirInput) {
     const OrderCase& c = GetParam();
     std::mt19937 rng(c.seed);
     const double viewPoints[2][3] = {{0.0, 0.0, 1.0}, {3.0, -2.0, 50.0}};
@@ -212,15 +230,19 @@ TEST_P(OrderCyclicallyTest, FastPathsGiveTheSetOrder) {
         const int n = static_cast<int>(made.size());
         for (const double* viewPoint : viewPoints) {
             const std::set<Vertex*> vertexSet(made.begin(), made.end());
-            Vertex** expected = Geometry::orderCyclically(vertexSet, viewPoint, c.counterClockwise);
+            Vertex** fromSet = Geometry::orderCyclically(vertexSet, viewPoint, c.counterClockwise);
 
-            // The overload on sorted pointers.
-            const std::vector<Vertex*> sorted(vertexSet.begin(), vertexSet.end());
+            // The overload on pointers, given the set order.
+            const std::vector<Vertex*> setOrder(vertexSet.begin(), vertexSet.end());
             std::vector<Vertex*> overload(static_cast<std::size_t>(n));
-            Geometry::orderCyclically(sorted.data(), n, viewPoint, c.counterClockwise,
+            Geometry::orderCyclically(setOrder.data(), n, viewPoint, c.counterClockwise,
                                       overload.data());
 
-            // A face given its corners in shuffled order.
+            // The overload given the plane order, and a face given its corners shuffled.
+            const std::vector<Vertex*> planeOrder = inPlaneOrder(made);
+            std::vector<Vertex*> byPlace(static_cast<std::size_t>(n));
+            Geometry::orderCyclically(planeOrder.data(), n, viewPoint, c.counterClockwise,
+                                      byPlace.data());
             Geometry::Face face;
             face.vertices = new Vertex*[n];
             std::copy(made.begin(), made.end(), face.vertices);
@@ -228,12 +250,13 @@ TEST_P(OrderCyclicallyTest, FastPathsGiveTheSetOrder) {
             face.initialize(viewPoint, c.counterClockwise);
 
             for (int k = 0; k < n; ++k) {
-                ASSERT_EQ(expected[k], overload[static_cast<std::size_t>(k)])
+                const std::size_t at = static_cast<std::size_t>(k);
+                ASSERT_EQ(fromSet[k], overload[at])
                     << c.name << ", seed " << c.seed << ", round " << round << ", position " << k;
-                ASSERT_EQ(expected[k], face.vertices[k])
+                ASSERT_EQ(byPlace[at], face.vertices[k])
                     << c.name << ", seed " << c.seed << ", round " << round << ", position " << k;
             }
-            delete[] expected;
+            delete[] fromSet;
         }
         for (Vertex* v : made) delete v;
     }
@@ -246,6 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"scattered seven", Layout::scattered, 7, true, 33u},
                       OrderCase{"scattered twelve, clockwise", Layout::scattered, 12, false, 34u},
                       OrderCase{"same-place pairs", Layout::withSamePlace, 9, true, 35u},
+                      OrderCase{"exact copies", Layout::withExactCopies, 9, false, 39u},
                       OrderCase{"plane vertices", Layout::planeVertices, 5, true, 36u},
                       // More corners than the stack buffer of a face holds.
                       OrderCase{"forty corners", Layout::circle, 40, true, 37u},

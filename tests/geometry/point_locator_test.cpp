@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -257,12 +258,14 @@ TEST(PointLocator, IndexOutOfStepWithFaceMapIsMadeAgain) {
 
 namespace {
 
-// A thin triangle accepts points well beyond its corners: its edge lines, each shifted out by
-// 1e-6 over the edge's length, meet far out at the sharp corners. Built by hand among enough
-// small triangles for the index to use a real grid, with one older triangle overlapping it; every
-// probe near the sharp corners must be located as the scan locates it, and some of them lie
-// outside the thin triangle's own bounding box yet are accepted by it.
-TEST(PointLocator, ThinTriangleFoundBeyondItsCornersAsTheScanFindsIt) {
+// A long thin triangle sits in the list every query checks; containment is exact, so it holds
+// exactly the points of its own corner box that lie on or inside its edges. Built by hand among
+// enough small triangles for the index to use a real grid, with an older triangle over its
+// right tip and a newer one on its long edge: points exactly on its edges (exactly
+// representable: the slanted edges rise 2^-22 per 2^-10), a unit in the last place off them on
+// either side, on the edges' lines past their ends, and a grid of points around its tips must
+// be located as the scan locates them.
+TEST(PointLocator, ThinTriangleOnItsEdgesAndJustOffThemAsTheScanFindsIt) {
     DelaunayTriangulation t;
     for (auto& entry : t.faceMap) delete entry.second;
     t.faceMap.clear();
@@ -276,9 +279,14 @@ TEST(PointLocator, ThinTriangleFoundBeyondItsCornersAsTheScanFindsIt) {
         t.faceMap.emplace(face->id, face);
         return face;
     };
+    const double step = std::ldexp(1.0, -10);  // along x
+    const double rise = std::ldexp(1.0, -22);  // the slanted edges' rise per step
+    const double apexHeight = 512 * rise;      // the apex above x = 0, half a unit from either end
     // An older triangle over the right tip, so that ties there go to it.
     enter(vertexAt(0.49, -0.01), vertexAt(0.6, -0.01), vertexAt(0.55, 0.05));
-    DelaunayFace* thin = enter(vertexAt(-0.5, 0.0), vertexAt(0.5, 0.0), vertexAt(0.0, 1e-4));
+    Vertex* left = vertexAt(-0.5, 0.0);
+    Vertex* right = vertexAt(0.5, 0.0);
+    DelaunayFace* thin = enter(left, right, vertexAt(0.0, apexHeight));
     std::mt19937 generator(99);
     std::uniform_real_distribution<double> coordinate(-0.9, 0.9);
     for (int i = 0; i < 100; ++i) {
@@ -286,22 +294,90 @@ TEST(PointLocator, ThinTriangleFoundBeyondItsCornersAsTheScanFindsIt) {
         const double y = coordinate(generator);
         enter(vertexAt(x, y), vertexAt(x + 0.05, y), vertexAt(x, y + 0.05));
     }
+    // Newer than the thin one, across its long edge: points on that edge go to the thin one.
+    DelaunayFace* below = enter(left, right, vertexAt(0.0, -0.3));
 
-    int acceptedOutsideItsBox = 0;
     std::size_t acceptedByNone = 0;
+    const auto locatedAsByTheScan = [&](double x, double y) {
+        Vertex probe(new double[2]{x, y}, 2);
+        const DelaunayFace* expected = locateByScan(t.faceMap, &probe);
+        if (expected == nullptr) ++acceptedByNone;
+        const DelaunayFace* found = t.locate(&probe);
+        if (found != expected) {
+            ADD_FAILURE() << "(" << x << ", " << y << ") located in face "
+                          << (found ? std::to_string(found->id) : "none") << ", the scan takes "
+                          << (expected ? std::to_string(expected->id) : "none");
+        }
+        return found;
+    };
+    const auto thinHolds = [&thin](double x, double y) {
+        Vertex probe(new double[2]{x, y}, 2);
+        return thin->contains(&probe);
+    };
+
+    // Points exactly on the long edge lie in both triangles beside it, and the older, thin one is
+    // taken; the least step below the edge lies outside the thin one. (Older small triangles
+    // over the edge take some points of either kind.)
+    int onTheLongEdgeInTheThinOne = 0;
+    int underneathInTheOneBelow = 0;
+    for (int i = 1; i < 1024; ++i) {
+        const double x = -0.5 + i * step;
+        EXPECT_TRUE(thinHolds(x, 0.0)) << x;
+        const DelaunayFace* onEdge = locatedAsByTheScan(x, 0.0);
+        EXPECT_NE(onEdge, below) << x;
+        if (onEdge == thin) ++onTheLongEdgeInTheThinOne;
+        const double underneath = -std::numeric_limits<double>::denorm_min();
+        EXPECT_FALSE(thinHolds(x, underneath)) << x;
+        const DelaunayFace* offEdge = locatedAsByTheScan(x, underneath);
+        EXPECT_NE(offEdge, thin) << x;
+        if (offEdge == below) ++underneathInTheOneBelow;
+    }
+    EXPECT_GT(onTheLongEdgeInTheThinOne, 800);
+    EXPECT_GT(underneathInTheOneBelow, 800);
+    for (int i = 1; i < 512; ++i) {
+        for (double side : {-1.0, 1.0}) {  // the left and the right slanted edge
+            const double x = side * (0.5 - i * step);
+            const double y = i * rise;
+            EXPECT_TRUE(thinHolds(x, y)) << x << ", " << y;
+            locatedAsByTheScan(x, y);
+            // A unit in the last place above the edge is outside, below it inside.
+            EXPECT_FALSE(thinHolds(x, std::nextafter(y, 1.0))) << x << ", " << y;
+            locatedAsByTheScan(x, std::nextafter(y, 1.0));
+            EXPECT_TRUE(thinHolds(x, std::nextafter(y, 0.0))) << x << ", " << y;
+            locatedAsByTheScan(x, std::nextafter(y, 0.0));
+        }
+    }
+    // On the edges' lines past their ends: outside the thin triangle.
+    for (int i = 1; i <= 60; ++i) {
+        const double pastEnds[][2] = {{-0.5 - i * step, 0.0},
+                                      {0.5 + i * step, 0.0},
+                                      {-0.5 - i * step, -i * rise},
+                                      {0.5 + i * step, -i * rise},
+                                      {-i * step, apexHeight + i * rise},
+                                      {i * step, apexHeight + i * rise}};
+        for (const auto& p : pastEnds) {
+            EXPECT_FALSE(thinHolds(p[0], p[1])) << p[0] << ", " << p[1];
+            locatedAsByTheScan(p[0], p[1]);
+        }
+    }
+    // Around the sharp corners: the thin triangle holds some of these points, none of them
+    // outside its corner box.
+    int heldByTheThinOne = 0;
+    int heldOutsideItsBox = 0;
     for (double tip : {-0.5, 0.5}) {
         for (int i = -60; i <= 60; ++i) {
             for (int j = -20; j <= 20; ++j) {
-                Vertex probe(new double[2]{tip + i * 5e-4, j * 2e-7}, 2);
-                const DelaunayFace* expected = locateByScan(t.faceMap, &probe);
-                if (expected == nullptr) ++acceptedByNone;
-                ASSERT_EQ(t.locate(&probe), expected)
-                    << "(" << probe.x() << ", " << probe.y() << ")";
-                if (thin->contains(&probe) && std::fabs(probe.x()) > 0.5) ++acceptedOutsideItsBox;
+                const double x = tip + i * 5e-4;
+                const double y = j * 2e-7;
+                locatedAsByTheScan(x, y);
+                if (!thinHolds(x, y)) continue;
+                ++heldByTheThinOne;
+                if (std::fabs(x) > 0.5 || y < 0.0 || y > apexHeight) ++heldOutsideItsBox;
             }
         }
     }
-    EXPECT_GT(acceptedOutsideItsBox, 20);
+    EXPECT_GT(heldByTheThinOne, 100);
+    EXPECT_EQ(heldOutsideItsBox, 0);
     EXPECT_GE(t.pointLocator()->unindexedCount(), 1u);  // the thin one is always checked
     // Only the points no triangle accepts were handed to the scan.
     EXPECT_EQ(t.pointLocator()->scanFallbacks(), acceptedByNone);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -247,39 +248,54 @@ TEST(TriangulationInsert, TheSameRandomPointsInAnotherOrderGiveTheSameTriangles)
     EXPECT_EQ(triangleShapes(forward), triangleShapes(shuffled));
 }
 
-// A point on the edge between the first point and the bottom super corner (x = 0). On that
-// edge both triangles contain it; the older of them must be split.
+// A point on or beside the edge between the first point and the bottom super corner (x = 0).
+// Exactly on that edge both triangles contain it and the older one is split; a hair off it,
+// however small, only the triangle on its side contains it, and that one is split.
+enum class Split { older, newer };
+
 struct SharedEdgeCase {
     const char* name;
-    double x;  // 0 is on the edge; a tiny positive x lies inside the newer triangle but within
-               // the tolerance of the edge (the test value is the edge's length 1000 times x)
+    double x;  // 0 is on the edge; the older triangle lies on the side x < 0
+    Split split;
 };
 
 class PointOnSharedEdge : public testing::TestWithParam<SharedEdgeCase> {};
 
-TEST_P(PointOnSharedEdge, SplitsTheOlderTriangle) {
+TEST_P(PointOnSharedEdge, SplitsTheOlderTriangleOnlyWhenExactlyOnIt) {
+    const SharedEdgeCase& c = GetParam();
     DelaunayTriangulation t;
     const Vertex* bottom = t.vertexMap.rbegin()->second;  // (0, -1000), the last super corner
     ASSERT_EQ(bottom->y(), -1000.0);
     Vertex* first = nullptr;
     ASSERT_TRUE(insertChecked(t, 0.0, 0.0, &first));
-    Vertex* probe = newPoint(GetParam().x, -0.5);
+    Vertex* probe = newPoint(c.x, -0.5);
     std::vector<DelaunayFace*> onEdge;
     for (const auto& entry : t.faceMap) {
         if (hasCorner(entry.second, first) && hasCorner(entry.second, bottom)) {
             onEdge.push_back(entry.second);
-            EXPECT_TRUE(entry.second->contains(probe));
         }
     }
     ASSERT_EQ(onEdge.size(), 2u);
     DelaunayFace* older = onEdge[0];  // faceMap iterates by id
-    std::set<const Vertex*> olderCorners(older->vertices, older->vertices + 3);
+    DelaunayFace* newer = onEdge[1];
+    ASSERT_LT(older->id, newer->id);
+    for (int k = 0; k < 3; ++k) {
+        const Vertex* corner = older->vertices[k];
+        if (corner != first && corner != bottom) {
+            ASSERT_LT(corner->x(), 0.0) << "the older triangle is not on the side x < 0";
+        }
+    }
+    EXPECT_EQ(older->contains(probe), c.x <= 0.0);
+    EXPECT_EQ(newer->contains(probe), c.x >= 0.0);
+    const DelaunayFace* split = c.split == Split::older ? older : newer;
+    std::set<const Vertex*> splitCorners(split->vertices, split->vertices + 3);
     const std::uint32_t firstNewId = nextFaceId;
 
     ASSERT_TRUE(t.insert(probe));
     EXPECT_TRUE(TriangulationChecker::check(t));
     EXPECT_TRUE(TriangulationChecker::checkNoFlatTriangles(t));
-    // The three triangles of the split take the next three ids and are built on the older
+    EXPECT_TRUE(TriangulationChecker::checkEmptyCircles(t));
+    // The three triangles of the split take the next three ids and are built on the split
     // triangle's corners; those that survived legalization show which one was split.
     int survivors = 0;
     for (std::uint32_t id = firstNewId; id < firstNewId + 3; ++id) {
@@ -288,59 +304,77 @@ TEST_P(PointOnSharedEdge, SplitsTheOlderTriangle) {
         ++survivors;
         for (int k = 0; k < 3; ++k) {
             const Vertex* corner = entry->second->vertices[k];
-            EXPECT_TRUE(corner == probe || olderCorners.count(corner) == 1)
+            EXPECT_TRUE(corner == probe || splitCorners.count(corner) == 1)
                 << "triangle " << id << " has corner " << corner->id
-                << ", which is not a corner of the older triangle";
+                << ", which is not a corner of the "
+                << (c.split == Split::older ? "older" : "newer") << " triangle";
         }
     }
     EXPECT_GE(survivors, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, PointOnSharedEdge,
-                         testing::Values(SharedEdgeCase{"exactlyOnTheEdge", 0.0},
-                                         SharedEdgeCase{"withinToleranceOnTheNewerSide", 5e-10}),
-                         [](const testing::TestParamInfo<SharedEdgeCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Positions, PointOnSharedEdge,
+    testing::Values(SharedEdgeCase{"exactlyOnTheEdge", 0.0, Split::older},
+                    SharedEdgeCase{"aHairOffOnTheNewerSide", 5e-10, Split::newer},
+                    SharedEdgeCase{"theSmallestStepOffOnTheNewerSide",
+                                   std::numeric_limits<double>::denorm_min(), Split::newer},
+                    SharedEdgeCase{"aHairOffOnTheOlderSide", -5e-10, Split::older}),
+    [](const testing::TestParamInfo<SharedEdgeCase>& info) { return info.param.name; });
 
-// Four corners of a rectangle lie on one circle: the in-circle value of the last one is within
-// the tolerance, so the diagonal the insertion produced stays. It joins the two corners next to
-// the last one inserted, whatever that is.
+// Four points on one circle, in convex position: either diagonal gives an empty-circle
+// triangulation, and the tie rule of inCircleSign makes exactly one of them legal. Every one of
+// the 24 insertion orders must end with that diagonal, whatever diagonal the insertions made
+// first.
 struct CocircularCase {
     const char* name;
-    std::array<int, 4> order;  // indices into the rectangle's corners, counterclockwise
-    double halfWidth;
-    double halfHeight;
+    std::array<std::pair<double, double>, 4> corners;  // counterclockwise
 };
 
 class CocircularPoints : public testing::TestWithParam<CocircularCase> {};
 
-TEST_P(CocircularPoints, KeepTheInsertedDiagonal) {
+TEST_P(CocircularPoints, GetTheDiagonalOfTheTieRuleInEveryOrder) {
     const CocircularCase& c = GetParam();
-    const std::pair<double, double> corners[4] = {{-c.halfWidth, -c.halfHeight},
-                                                  {c.halfWidth, -c.halfHeight},
-                                                  {c.halfWidth, c.halfHeight},
-                                                  {-c.halfWidth, c.halfHeight}};
-    DelaunayTriangulation t;
-    Vertex* placed[4] = {};
-    for (int index : c.order) {
-        ASSERT_TRUE(insertChecked(t, corners[index].first, corners[index].second, &placed[index]));
+    double corners[4][2];
+    for (int k = 0; k < 4; ++k) {
+        corners[k][0] = c.corners[k].first;
+        corners[k][1] = c.corners[k].second;
     }
-    const int last = c.order[3];
-    const Vertex* previousCorner = placed[(last + 3) % 4];
-    const Vertex* nextCorner = placed[(last + 1) % 4];
-    EXPECT_TRUE(hasEdge(t, previousCorner, nextCorner));
-    EXPECT_FALSE(hasEdge(t, placed[last], placed[(last + 2) % 4]));
-    EXPECT_TRUE(TriangulationChecker::checkEmptyCircles(t));
+    const double* a = corners[0];
+    const double* b = corners[1];
+    const double* cc = corners[2];
+    const double* d = corners[3];
+    ASSERT_EQ(exactInCircleSign(a, b, cc, d), 0) << "the four points are not cocircular";
+    // Diagonal 0-2: triangles (0, 1, 2) and (0, 2, 3); diagonal 1-3: (0, 1, 3) and (1, 2, 3).
+    const bool diagonal02Legal = inCircleSign(a, b, cc, d) < 0 && inCircleSign(a, cc, d, b) < 0;
+    const bool diagonal13Legal = inCircleSign(a, b, d, cc) < 0 && inCircleSign(b, cc, d, a) < 0;
+    ASSERT_NE(diagonal02Legal, diagonal13Legal);
+    const int from = diagonal02Legal ? 0 : 1;
+
+    std::array<int, 4> order = {0, 1, 2, 3};
+    do {
+        SCOPED_TRACE(testing::Message()
+                     << "inserted in the order " << order[0] << order[1] << order[2] << order[3]);
+        DelaunayTriangulation t;
+        Vertex* placed[4] = {};
+        for (int index : order) {
+            ASSERT_TRUE(insertChecked(t, corners[index][0], corners[index][1], &placed[index]));
+        }
+        EXPECT_TRUE(hasEdge(t, placed[from], placed[from + 2]));
+        EXPECT_FALSE(hasEdge(t, placed[1 - from], placed[3 - from]));
+        EXPECT_TRUE(TriangulationChecker::checkEmptyCircles(t));
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rectangles, CocircularPoints,
-    testing::Values(CocircularCase{"squareLastTopLeft", {0, 1, 2, 3}, 0.5, 0.5},
-                    CocircularCase{"squareLastBottomLeft", {1, 2, 3, 0}, 0.5, 0.5},
-                    CocircularCase{"squareLastTopRight", {3, 0, 1, 2}, 0.5, 0.5},
-                    CocircularCase{"rectangleLastBottomRight", {2, 0, 3, 1}, 0.6, 0.3},
-                    CocircularCase{"rectangleLastTopLeft", {1, 0, 2, 3}, 0.6, 0.3}),
+    testing::Values(
+        CocircularCase{"square", {{{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}}},
+        CocircularCase{"wideRectangle", {{{-0.6, -0.3}, {0.6, -0.3}, {0.6, 0.3}, {-0.6, 0.3}}}},
+        CocircularCase{"tallRectangleOffCentre",
+                       {{{-0.25, -0.5}, {0.75, -0.5}, {0.75, 0.125}, {-0.25, 0.125}}}},
+        // A square standing on a corner: its diagonals are horizontal and vertical.
+        CocircularCase{"diamond", {{{0.0, -0.5}, {0.5, 0.0}, {0.0, 0.5}, {-0.5, 0.0}}}}),
     [](const testing::TestParamInfo<CocircularCase>& info) { return info.param.name; });
 
 TEST(TriangulationLegalize, PointInsideTheNeighboursCircleFlipsTheEdgeBetween) {
@@ -392,50 +426,6 @@ TEST(TriangulationLegalize, PointInsideTheNeighboursCircleFlipsTheEdgeBetween) {
         for (const auto& entry : t.vertexMap) EXPECT_EQ(entry.second->oppositeFaces.count(id), 0u);
     }
 }
-
-// A flat neighbour whose third corner lies on the legalized triangle's edge line, with records
-// only on v's side: its corners do not record it, so there is nothing sound to flip with; and
-// beside a flat legalized triangle the flip would fold (v, the far corner and the edge's ends
-// all on one line). Built by hand; the triangulation only owns the records.
-struct NoFarCornerCase {
-    const char* name;
-    std::pair<double, double> apex;  // the corner of the legalized triangle opposite the edge
-};
-
-class NoFarCorner : public testing::TestWithParam<NoFarCornerCase> {};
-
-TEST_P(NoFarCorner, LeavesTheEdgeUnflipped) {
-    DelaunayTriangulation t;
-    Vertex* a = newPoint(-0.5, 0.0);
-    Vertex* b = newPoint(0.5, 0.0);
-    Vertex* onEdge = newPoint(0.1, 0.0);
-    Vertex* v = newPoint(GetParam().apex.first, GetParam().apex.second);
-    for (Vertex* w : {a, b, onEdge, v}) t.vertexMap.emplace(w->id, w);
-    auto* face = new DelaunayFace(a, b, v);
-    auto* flatNeighbour = new DelaunayFace(a, onEdge, b);
-    t.faceMap.emplace(face->id, face);
-    t.faceMap.emplace(flatNeighbour->id, flatNeighbour);
-    v->incidentFaces.insert(face);
-    v->oppositeFaces.emplace(face->id, flatNeighbour);
-
-    const auto facesBefore = t.faceMap;
-    const auto vIncident = v->incidentFaces;
-    const auto vOpposite = v->oppositeFaces;
-    const std::uint32_t faceIds = nextFaceId;
-    t.legalize(v, face);
-    EXPECT_EQ(nextFaceId, faceIds);
-    EXPECT_EQ(t.faceMap, facesBefore);
-    EXPECT_EQ(v->incidentFaces, vIncident);
-    EXPECT_EQ(v->oppositeFaces, vOpposite);
-}
-
-INSTANTIATE_TEST_SUITE_P(Triangles, NoFarCorner,
-                         testing::Values(NoFarCornerCase{"properTriangle", {0.0, 0.4}},
-                                         // All four on one line: no flip keeps a tiling.
-                                         NoFarCornerCase{"flatTriangle", {-0.2, 0.0}}),
-                         [](const testing::TestParamInfo<NoFarCornerCase>& info) {
-                             return info.param.name;
-                         });
 
 // A split whose outer neighbour is flat: found by containment, that neighbour had no far corner
 // to re-point (all its corners lie on the split triangle's boundary), and m kept recording the
@@ -515,9 +505,10 @@ TEST(TriangulationLegalize, SuperTriangleEdgeReturnsAtOnce) {
 // The click lattice
 
 // Regression: a click exactly between two clicks of one pixel row lies on their common edge. The
-// split left a zero-area triangle on that edge, which legalization kept when its in-circle value
-// was within the tolerance; that triangle then contained every later click on the row's line,
-// so a click further along the row split it, far from where the click was.
+// split left a zero-area triangle on that edge, which legalization once kept when its in-circle
+// value came out near zero; that triangle then contained every later click on the row's line,
+// so a click further along the row split it, far from where the click was. A zero-area piece is
+// now flipped whatever the sign, and no triangle may stay flat.
 struct RowCase {
     const char* name;
     int rowPixel;
@@ -666,7 +657,8 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // Regressions of windows larger than 666 pixels, whose click lattice is fine enough that twice a
-// triangle's area falls inside the 1e-6 tolerance without being zero.
+// triangle's area falls below 1e-6 without being zero: an absolute tolerance of that size once
+// called such triangles flat. The exact sign tells them apart from flat ones.
 
 // Three clicks in one pixel row of a 700-pixel window, jittered (0, +1), (-1, 0), (-1, -1): the
 // middle point lies 9e-7 below the line through the others. The flat triangle came out
@@ -726,36 +718,79 @@ INSTANTIATE_TEST_SUITE_P(
                     NineClicksCase{"row1000Seed154FoldedAtTheNinth", 1000, 154}),
     [](const testing::TestParamInfo<NineClicksCase>& info) { return info.param.name; });
 
-// Triangles flat within the tolerance, built by hand: the corner order comes from the exact
-// sign whichever way the corners are given, and a point beyond the sliver along its line is
-// not inside it.
-TEST(FineLattice, FlatTriangleRunsCounterclockwiseAndHoldsOnlyItsOwnStretch) {
-    // The middle corner lies 9e-7 off the line through the outer two: flat within 1e-6.
-    Vertex a(new double[2]{0.0, 0.0}, 2);
-    Vertex b(new double[2]{0.5, 0.0}, 2);
-    Vertex m(new double[2]{0.25, 1.8e-6}, 2);
-    const std::array<std::array<Vertex*, 3>, 6> orders = {
-        {{&a, &b, &m}, {&a, &m, &b}, {&b, &a, &m}, {&b, &m, &a}, {&m, &a, &b}, {&m, &b, &a}}};
-    for (const auto& order : orders) {
-        Geometry::DelaunayFace face(order[0], order[1], order[2]);
-        ASSERT_TRUE(face.isFlat());
-        const Vertex* const* c = face.vertices;
-        EXPECT_EQ(
-            exactOrientationSign(c[0]->x(), c[0]->y(), c[1]->x(), c[1]->y(), c[2]->x(), c[2]->y()),
-            1);
-        Vertex beyond(new double[2]{0.75, 0.0}, 2);   // on the line, past b
-        Vertex between(new double[2]{0.4, 1e-6}, 2);  // inside the stretch
-        EXPECT_FALSE(face.contains(&beyond));
-        EXPECT_TRUE(face.contains(&between));
+// Clicks in one pixel row of a fine window, evenly spaced, each a third of a pixel up, down or
+// not at all in turn, and a third of a pixel left, right or not at all at random; clicked in a
+// shuffled order. Three neighbouring clicks then lie almost on one line: twice their triangle's
+// area is a small multiple of a jitter step squared, below 1e-6 and still not zero, the
+// triangles an absolute tolerance once called flat. By the exact sign no triangle may be flat,
+// and every validator must pass after every click.
+struct FineRowCase {
+    const char* name;
+    double viewSize;
+    unsigned seed;
+};
+
+class ClicksInAFinePixelRow : public testing::TestWithParam<FineRowCase> {};
+
+TEST_P(ClicksInAFinePixelRow, LeaveNoFlatTriangleAndPassEveryValidator) {
+    const FineRowCase& c = GetParam();
+    // Twice the area below which the old tolerance called three points collinear.
+    constexpr double thinDoubleArea = 1e-6;
+    constexpr int maxClicks = 30;
+    std::mt19937 generator(c.seed);
+    const int size = static_cast<int>(c.viewSize);
+    // More than the click distance of 0.05 apart, so that no click is dropped.
+    const int minSpacing = static_cast<int>(0.05 * c.viewSize / 2.0) + 1;
+    const int spacing = std::uniform_int_distribution<int>(minSpacing, 2 * minSpacing)(generator);
+    const int count = std::min(maxClicks, size / spacing);
+    const int start =
+        std::uniform_int_distribution<int>(0, size - (count - 1) * spacing)(generator);
+    const int row = std::uniform_int_distribution<int>(0, size)(generator);
+    const int phase = std::uniform_int_distribution<int>(0, 2)(generator);
+    std::uniform_int_distribution<int> jitter(-1, 1);
+    std::vector<std::pair<double, double>> clicks;
+    for (int k = 0; k < count; ++k) {
+        clicks.push_back(
+            {ClickLattice::viewCoordinate(start + k * spacing, jitter(generator), c.viewSize),
+             ClickLattice::viewCoordinate(row, (k + phase) % 3 - 1, c.viewSize)});
+    }
+    // The row holds the triples this test is about: neighbours almost on one line.
+    int thinTriples = 0;
+    for (std::size_t k = 0; k + 2 < clicks.size(); ++k) {
+        const auto& [x0, y0] = clicks[k];
+        const auto& [x1, y1] = clicks[k + 1];
+        const auto& [x2, y2] = clicks[k + 2];
+        const double doubleArea = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);
+        if (doubleArea != 0.0 && std::fabs(doubleArea) < thinDoubleArea) ++thinTriples;
+    }
+    EXPECT_GT(thinTriples, 0) << "seed " << c.seed;
+    std::shuffle(clicks.begin(), clicks.end(), generator);
+
+    DelaunayTriangulation t;
+    std::vector<std::pair<double, double>> placed;
+    for (std::size_t k = 0; k < clicks.size(); ++k) {
+        const auto [x, y] = clicks[k];
+        ASSERT_TRUE(ClickLattice::addClick(placed, x, y));
+        SCOPED_TRACE(testing::Message()
+                     << "seed " << c.seed << ", click " << k << " at (" << x << ", " << y << ")");
+        ASSERT_TRUE(insertChecked(t, x, y));  // includes the exact counterclockwise test
+        ASSERT_TRUE(TriangulationChecker::checkNoFlatTriangles(t));
+        ASSERT_TRUE(TriangulationChecker::checkEmptyCircles(t));
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ClicksInAFinePixelRow,
+    testing::Values(FineRowCase{"row700Seed3", 700, 3}, FineRowCase{"row700Seed58", 700, 58},
+                    FineRowCase{"row4000Seed3", 4000, 3}, FineRowCase{"row4000Seed77", 4000, 77}),
+    [](const testing::TestParamInfo<FineRowCase>& info) { return info.param.name; });
+
 // Points of one pixel column of a 1000-pixel window, one to a few pixels apart, jittered by a
 // third of a pixel and placed without the click distance (as a caller of the triangulation may):
-// the last lies exactly on the line of an edge (x = 0.69), just past its end, and within the
-// tolerance of the triangle on that edge. Split there, the piece on that edge had no area and
-// lay over its neighbour, and no flip could take it away; the triangle that holds the point
-// exactly is split instead.
+// the last lies exactly on the line of an edge (x = 0.69), just past its end. The triangle on that
+// edge does not contain it (containment is exact); split there, the piece on that edge had no
+// area and lay over its neighbour, and no flip could take it away. The triangle that holds the
+// point is split instead.
 TEST(FineLattice, PointOnAnEdgesLinePastItsEndSplitsTheTriangleThatHoldsIt) {
     const double points[][2] = {
         {0.68933333333333324, 0.8693333333333334},  {0.69066666666666665, 0.89933333333333321},
@@ -775,8 +810,7 @@ TEST(FineLattice, PointOnAnEdgesLinePastItsEndSplitsTheTriangleThatHoldsIt) {
     DelaunayTriangulation t;
     for (const auto& p : points) {
         SCOPED_TRACE(testing::Message() << "point (" << p[0] << ", " << p[1] << ")");
-        ASSERT_TRUE(t.insert(newPoint(p[0], p[1])));
-        ASSERT_TRUE(TriangulationChecker::check(t));
+        ASSERT_TRUE(insertChecked(t, p[0], p[1]));
     }
 }
 
@@ -786,8 +820,9 @@ namespace {
 
 // Points anywhere on a random line of the square or within 1e-16 to 1e-3 of it (a quarter of
 // them on it up to rounding), some scattered, kept 0.05 apart as clicks are: clusters of
-// triangles flat within the tolerance whose neighbours are flat along the same line. The
-// triangulation stays a tiling, Delaunay edge by edge, after every point.
+// triangles of almost no area whose neighbours are almost flat along the same line. The
+// triangulation stays a tiling of proper triangles, Delaunay edge by edge, after every point,
+// and every insertion makes exactly the flips its new vertex's triangles count.
 TEST(FineLattice, NearlyCollinearDoublesKeepATiling) {
     for (unsigned seed = 0; seed < 1500; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -814,10 +849,7 @@ TEST(FineLattice, NearlyCollinearDoublesKeepATiling) {
                 y = coordinate(generator);
             }
             if (!ClickLattice::addClick(placed, x, y)) continue;
-            // The repair of edges at the new point may flip some away again, so the count of
-            // flips is not checked here.
-            ASSERT_TRUE(t.insert(newPoint(x, y))) << "point " << i;
-            ASSERT_TRUE(TriangulationChecker::check(t)) << "after point " << i;
+            ASSERT_TRUE(insertChecked(t, x, y)) << "point " << i;
         }
     }
 }
