@@ -17,7 +17,8 @@ namespace Geometry {
 //   vertices[0] ---- vertices[1]
 //
 // A triangle without area exists only for the moment between the split that makes it (a point
-// exactly on an edge) and the flip that takes it away; its corners keep the order given.
+// exactly on an edge) and the flip that takes it away; its corners keep the cycle given, started
+// at the corner first in the plane.
 class DelaunayFace : public Face {
   public:
     // Circumcircle, computed once from the ordered corners, relative to the first one;
