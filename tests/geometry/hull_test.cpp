@@ -15,6 +15,7 @@
 #include "geometry/ConvexHull.h"
 #include "geometry/HullFace.h"
 #include "geometry/HullRecords.h"
+#include "geometry/Numeric.h"
 #include "geometry/Vertex.h"
 #include "tests/geometry/AddressOrderedVertices.h"
 #include "tests/support/HullChecker.h"
@@ -51,6 +52,19 @@ struct LatticePoint {
     double x() const { return 2.0 * pixelX / 400.0 - 1.0 + jitterX / 600.0; }
     double y() const { return 2.0 * pixelY / 400.0 - 1.0 + jitterY / 600.0; }
 };
+
+// Exact: the plane points all lie on one line, so that their lifts stand in one vertical plane
+// and the hull is flat. Decided by the orientation determinant on the integer lattice.
+bool allCollinear(const std::vector<LatticePoint>& points) {
+    for (std::size_t l = 2; l < points.size(); ++l) {
+        const std::int64_t ux = points[1].unitsX() - points[0].unitsX();
+        const std::int64_t uy = points[1].unitsY() - points[0].unitsY();
+        const std::int64_t wx = points[l].unitsX() - points[0].unitsX();
+        const std::int64_t wy = points[l].unitsY() - points[0].unitsY();
+        if (ux * wy - uy * wx != 0) return false;
+    }
+    return true;
+}
 
 // Exact: the plane points all lie on one circle or one line, so that their lifts lie in one
 // plane on every paraboloid. Decided by the in-circle determinant on the integer lattice.
@@ -187,7 +201,14 @@ TEST_P(RandomLatticeHull, IsTheConvexHullAfterEveryInsertion) {
     for (const LatticePoint& p : points) {
         hull.insert(lift(p.x(), p.y(), c.surface));
         placed.push_back(p);
-        if (placed.size() < 4 || allCocircular(placed)) continue;
+        if (placed.size() < 4) continue;
+        // Flat exactly while every point lies on one line; on one circle the tie rule makes a
+        // closed hull all the same.
+        if (allCollinear(placed)) {
+            ASSERT_TRUE(hull.flat) << "after " << placed.size() << " points on one line";
+            continue;
+        }
+        ASSERT_FALSE(hull.flat) << "after " << placed.size() << " points";
         ASSERT_TRUE(HullChecker::check(hull)) << "after " << placed.size() << " points";
     }
     EXPECT_EQ(hull.faceMap.size(), 2 * points.size() - 4);
@@ -210,8 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Clicks along one row, column or diagonal of the lattice lift onto a few vertical planes: many
 // faces share a plane, points arrive in the plane of a face, and horizon vertices line up as
-// seen from the new point. On the flattest paraboloid the hull is also thin enough that its
-// centroid lies within the tolerance of some face planes.
+// seen from the new point. On the flattest paraboloid (slope 0.1) the hull is also thin, its
+// lifts ten times flatter than on the unit one.
 INSTANTIATE_TEST_SUITE_P(
     ClicksInALine, RandomLatticeHull,
     ::testing::Values(RandomCase{4, Pattern::row, unitSurface, 30},
@@ -222,7 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
     patternName);
 
 // The points (-0.5, -0.5), (0.5, -0.5), (0.5, 0.5) and (-0.5, 0.5) lie on one circle and lift
-// exactly, without rounding, onto one plane: the top face over the first three.
+// exactly, without rounding, onto one plane: the top face over the first three. The tie rule
+// puts the fourth behind that face, so the face stays, and the new face beside it on the
+// horizon edge lies in its plane.
 TEST(ConvexHull, PointOnAFacePlaneLeavesThatFace) {
     ConvexHull hull;
     Vertex* a = lift(-0.5, -0.5, unitSurface);
@@ -351,12 +374,14 @@ TEST(HullRecords, NodesGoBackToTheirSizeAndAreUsedAgain) {
 
 // --- Cocircular clicks -----------------------------------------------------------------------
 //
-// Four cocircular clicks lift to four points in one plane. The tetrahedron built on them is
-// flat: its faces lie in that plane with normals to either side. A later point off the plane
-// used to see an arbitrary subset of those faces, and the fan over them left a hull with an edge
-// on one face, a dent, or the new point missing. Every sequence below starts with such clicks
-// (a square or rectangle on the pixel lattice, jittered so that it stays one) and goes on with
-// points off the circle, points on it, or a second rectangle on the same circle.
+// Four cocircular clicks lift to four points in one plane. The tie rule still makes the
+// tetrahedron on them a proper one: two lower faces and two upper faces, one diagonal of the
+// quadrilateral below and the other above, though all four faces lie in that plane. A later
+// point off the plane used to see an arbitrary subset of those faces, and the fan over them left
+// a hull with an edge on one face, a dent, or the new point missing; a later point on the circle
+// is again decided by the tie rule alone. Every sequence below starts with such clicks (a square
+// or rectangle on the pixel lattice, jittered so that it stays one) and goes on with points off
+// the circle, points on it, or a second rectangle on the same circle.
 
 struct CocircularCase {
     const char* name;
@@ -419,8 +444,29 @@ const CocircularCase cocircularCases[] = {
       {150, 300}}},
 };
 
+// The faces of `hull` whose corners run counterclockwise seen from above (upper faces) and
+// clockwise (lower faces); a vertical face counts as neither.
+struct FaceSides {
+    std::size_t upper = 0;
+    std::size_t lower = 0;
+};
+
+FaceSides faceSides(const ConvexHull& hull) {
+    FaceSides sides;
+    for (const auto& entry : hull.faceMap) {
+        const Geometry::HullFace* f = entry.second;
+        const int turn = exactOrientationSign(f->vertices[0]->coords, f->vertices[1]->coords,
+                                              f->vertices[2]->coords);
+        if (turn > 0) ++sides.upper;
+        if (turn < 0) ++sides.lower;
+    }
+    return sides;
+}
+
 // The lifts of `points`, newest first when `newestFirst`, into a cleared hull, checking after
-// every insertion that leaves the points not all in one plane.
+// every insertion from the fourth on that the hull is closed: none of these sets lies on one
+// line. While all points so far lie on one circle their polygon is triangulated once below and
+// once above, k - 2 faces each for k points.
 void insertChecking(ConvexHull& hull, const std::vector<LatticePoint>& points, bool newestFirst,
                     const Surface& surface) {
     std::vector<LatticePoint> order = points;
@@ -432,13 +478,14 @@ void insertChecking(ConvexHull& hull, const std::vector<LatticePoint>& points, b
         SCOPED_TRACE(::testing::Message() << placed.size() << " points, last at pixel (" << p.pixelX
                                           << ", " << p.pixelY << ")");
         if (placed.size() < 4) continue;
-        if (allCocircular(placed)) {
-            // All in one plane: the four flat faces built at the fourth point stay.
-            ASSERT_TRUE(hull.valid);
-            ASSERT_EQ(hull.faceMap.size(), 4u);
-            continue;
-        }
+        ASSERT_FALSE(allCollinear(placed));
+        ASSERT_FALSE(hull.flat);
         ASSERT_TRUE(HullChecker::check(hull));
+        if (allCocircular(placed)) {
+            const FaceSides sides = faceSides(hull);
+            EXPECT_EQ(sides.lower, placed.size() - 2) << "lower faces on one circle";
+            EXPECT_EQ(sides.upper, placed.size() - 2) << "upper faces on one circle";
+        }
     }
 }
 
@@ -473,12 +520,18 @@ INSTANTIATE_TEST_SUITE_P(Lattice, CocircularClicks, ::testing::ValuesIn(cocircul
                              return name;
                          });
 
-// Four cocircular points: four faces in their common plane.
-TEST(ConvexHull, FourCocircularPointsGiveFourFlatFaces) {
+// Four cocircular points: a tetrahedron by the tie rule, not a flat hull, two faces below and
+// two above, all four in the points' common plane.
+TEST(ConvexHull, FourCocircularPointsGiveTwoLowerAndTwoUpperFacesInTheirPlane) {
     ConvexHull hull;
     for (const LatticePoint& p : square) hull.insert(lift(p.x(), p.y(), unitSurface));
     ASSERT_TRUE(hull.valid);
+    EXPECT_FALSE(hull.flat);
+    ASSERT_TRUE(HullChecker::check(hull));
     ASSERT_EQ(hull.faceMap.size(), 4u);
+    const FaceSides sides = faceSides(hull);
+    EXPECT_EQ(sides.lower, 2u);
+    EXPECT_EQ(sides.upper, 2u);
     for (const auto& entry : hull.vertexMap) EXPECT_EQ(entry.second->incidentFaces.size(), 3u);
     // The square's lifts lie in a horizontal plane: every normal is vertical.
     for (const auto& entry : hull.faceMap) {

@@ -8,8 +8,6 @@
 // checker, its neighbour links are mutual and across the right edges (so the horizon read off
 // them is the one the incident sets give), and the ring walk by links equals
 // orderIncidentFaces at every vertex.
-// Two hulls over separate vertex records cannot be compared id for id: corner order follows
-// record addresses.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +25,7 @@
 #include "geometry/DelaunayTriangulation.h"
 #include "geometry/HullNeighbors.h"
 #include "geometry/HullRing.h"
+#include "geometry/Numeric.h"
 #include "geometry/Vertex.h"
 #include "scene/Paraboloid.h"
 #include "tests/support/ClickLattice.h"
@@ -71,7 +70,8 @@ std::vector<PlanePoint> lineFamily(int direction, int spacing, std::mt19937& ran
 }
 
 // A pixel-exact lattice (every point cocircular with many others), optionally opened by the four
-// corners of a rectangle or a square (four cocircular points: the hull starts flat).
+// corners of a rectangle or a square (four cocircular points: the first tetrahedron stands on
+// the tie rule alone).
 std::vector<PlanePoint> latticeFamily(int size, int spacing, int opening) {
     std::vector<PlanePoint> points;
     const int origin = 200 - size * spacing / 2;
@@ -359,12 +359,13 @@ INSTANTIATE_TEST_SUITE_P(Families, SearchAgainstScan, ::testing::ValuesIn(family
 
 // A seed that does not see the point, or a hull the search cannot vouch for, sends the
 // insertion to the scan: the faces are the same.
-// The region closing may leave standing a face that a point sees by up to the passing margin,
-// which leaves a fold that deep; the search must still pass through every face beside such a
-// fold. Rings of cocircular clicks with the apex far out make the closing do so again and again
-// (their lifts are coplanar up to the rounding of their heights); concentric rings clicked after
-// them, and relifts, search across those folds. Every seeded search is checked against the scan.
-TEST(VisibleRegionSearch, FoldsTheRegionClosingLeavesDoNotHideVisibleFaces) {
+// Rings of clicks on one circle, up to the rounding of cos and sin: nearly every in-circle sign
+// the search asks among them is a near tie, decided exactly (an exact tie by the tie rule), and
+// the faces a point sees border faces it all but sees. The search must stop at exactly the faces
+// the scan finds, neither short of them nor beyond. Concentric rings clicked after them, and
+// relifts, search across those near ties; the apex far out, where the lifted heights run into
+// the thousands, must change nothing. Every seeded search is checked against the scan.
+TEST(VisibleRegionSearch, NearTiesOfRingsWithTheApexFarOutHideNoVisibleFace) {
     const double pi = std::acos(-1.0);
     for (const Surface& apex :
          {Surface{1.0, 1000.0, 1000.0}, Surface{1.0, 300.0, -250.0}, Surface{1.0, -400.0, 120.0}}) {
@@ -507,13 +508,15 @@ TEST(HullNeighborLinks, CheckerAndRingWalkNoticeABrokenLink) {
     EXPECT_EQ(neighborLinkFault(hull.faceMap, hull.flat), "");
 }
 
-// Rings of exactly cocircular points lift to a flat hull, and a point inside the ring then
-// rebuilds it. With the apex far out the ring's lifts are coplanar only up to the rounding of
-// their heights, so every ring point lies within a few visibility margins of the top faces
-// built so far: the faces a ring point sees could fall apart into pieces that touch at a vertex,
-// and the fan over them left edges in one face or three. Each case inserts the ring (in either
-// order) and then its centre or a point near it, checking the hull after every insertion that
-// leaves it solid.
+// A ring of points on one circle (up to the rounding of cos and sin), then a point inside it.
+// The ring's lifts lie in one plane up to that rounding, and with the apex far out their heights
+// run into the thousands, so a side test by the lifted coordinates would be rounding noise; the
+// exact in-circle sign and its tie rule decide every face from the plane points instead. So the
+// ring must give a closed hull from its fourth point on, never a flat one (that is only for
+// points on one line): the ring's polygon triangulated once below and once above, every ring
+// point a corner on both sides. The point inside sees every lower face and closes the
+// hull with a fan about it, one face for every ring edge. Each case inserts the ring (in either
+// order) and checks the hull after every insertion.
 struct RingCase {
     const char* name;
     int ringPoints;
@@ -535,7 +538,8 @@ const RingCase ringCases[] = {
     {"Ring32Radius09ApexSouth", 32, 0.9, 0.0, -600.0, true, 0.1, -0.05},
     {"Ring24Radius099ApexFarCorner", 24, 0.99, 1000.0, 1000.0, false, 0.0, 0.0},
     {"Ring40Radius05ApexFarCorner", 40, 0.5, 1000.0, 1000.0, true, 0.1, -0.05},
-    // The apex near the square: the lifts lie in their plane to well within the margin.
+    // The apex near the square: heights near 1, the ring's lifts in their plane to a few units
+    // in the last place.
     {"Ring20Radius09ApexNear", 20, 0.9, 2.5, -0.75, true, 0.0, 0.0},
 };
 
@@ -547,22 +551,41 @@ TEST_P(ConvexHullRebuild, RingThenAPointInsideCloseTheHull) {
     paraboloid.moveCenter(c.apexX, c.apexY);
     ConvexHull hull;
     const double pi = std::acos(-1.0);
+    const auto closed = [&hull]() -> ::testing::AssertionResult {
+        if (!hull.valid || hull.flat) {
+            return ::testing::AssertionFailure()
+                   << "the hull is " << (hull.valid ? "flat" : "not valid") << " with "
+                   << hull.vertexMap.size() << " vertices";
+        }
+        if (auto checked = HullChecker::check(hull); !checked) return checked;
+        const std::string fault = neighborLinkFault(hull.faceMap, hull.flat);
+        if (!fault.empty()) return ::testing::AssertionFailure() << fault;
+        return ringsByLinks(hull);
+    };
     for (int i = 0; i < c.ringPoints; ++i) {
         const int k = c.descending ? c.ringPoints - 1 - i : i;
         const double angle = 2.0 * pi * k / c.ringPoints;
         hull.insert(
             liftedVertex(paraboloid, {c.radius * std::cos(angle), c.radius * std::sin(angle)}));
-        if (hull.valid && !hull.flat) {
-            ASSERT_TRUE(HullChecker::check(hull)) << "after ring point " << i;
-        }
+        if (i < 3) continue;
+        ASSERT_TRUE(closed()) << "after ring point " << i;
     }
-    ASSERT_TRUE(hull.flat);
-    hull.insert(liftedVertex(paraboloid, {c.insideX, c.insideY}));
-    ASSERT_FALSE(hull.flat);
-    EXPECT_TRUE(HullChecker::check(hull));
+    // The ring's polygon below and above: no three ring points on one line, so no vertical face.
+    std::size_t upper = 0;
+    for (const auto& [id, f] : hull.faceMap) {
+        const int turn = exactOrientationSign(f->vertices[0]->coords, f->vertices[1]->coords,
+                                              f->vertices[2]->coords);
+        ASSERT_NE(turn, 0) << "face " << id << " stands vertical over the ring";
+        if (turn > 0) ++upper;
+    }
+    EXPECT_EQ(upper, static_cast<std::size_t>(c.ringPoints - 2));
+
+    Vertex* inside = liftedVertex(paraboloid, {c.insideX, c.insideY});
+    hull.insert(inside);
+    ASSERT_TRUE(closed()) << "after the point inside";
     EXPECT_EQ(hull.faceMap.size(), 2u * hull.vertexMap.size() - 4u);
-    EXPECT_EQ(neighborLinkFault(hull.faceMap, hull.flat), "");
-    EXPECT_TRUE(ringsByLinks(hull));
+    EXPECT_EQ(inside->incidentFaces.size(), static_cast<std::size_t>(c.ringPoints))
+        << "the point inside is not the apex of a fan over every ring edge";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rings, ConvexHullRebuild, ::testing::ValuesIn(ringCases),

@@ -277,20 +277,21 @@ INSTANTIATE_TEST_SUITE_P(
                     RowCase{"RowThenAboveWithRelifts", rowThenAbove, true}),
     [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
-// Four clicks on one circle with the apex far out: the hull stays flat (its four faces stand in
-// for it, upper or lower by rounding), every tangent plane passes through one point, and the
-// dual points of the stand-ins differ only by rounding that grows with the apex's distance.
-// The far points beside an upper stand-in once took their direction from that rounding and
-// left both tangent planes by several units. Each set is clicked in every rotation of its
-// order, in both directions, since the stand-ins' sides depend on the order of their corners.
-struct FlatCase {
+// Four clicks on one circle with the apex far out: every tangent plane passes through one point
+// and the dual points of all four hull faces (two lower, two upper) are that point, apart only
+// by rounding that grows with the apex's distance. The far points beside an upper face once
+// took their direction from that rounding and left both tangent planes by several units. The
+// circles are pixel circles, which the clicks' coordinates meet up to their rounding (exact
+// signs decide those near ties), and an axis-parallel rectangle, exactly on its circle (the tie
+// rule decides). Each set is clicked in every rotation of its order, in both directions.
+struct CircleCase {
     const char* name;
     std::array<Point, 4> clicks;  // pixel-exact, on one circle
     double apexX;
     double apexY;
 };
 
-void PrintTo(const FlatCase& flat, std::ostream* os) { *os << flat.name; }
+void PrintTo(const CircleCase& circle, std::ostream* os) { *os << circle.name; }
 
 // A square standing on a corner, and four points of a pixel circle that a regular polygon's
 // rounding leaves on it (mirror images across the line x + y = 0.375).
@@ -298,38 +299,91 @@ constexpr std::array<Point, 4> diamond = {Point{0.175, -0.055, 0.0}, Point{-0.32
                                           Point{-0.815, -0.055, 0.0}, Point{-0.32, 0.44, 0.0}};
 constexpr std::array<Point, 4> mirrored = {Point{0.29, 0.455, 0.0}, Point{0.24, 0.27, 0.0},
                                            Point{0.105, 0.135, 0.0}, Point{-0.08, 0.085, 0.0}};
+constexpr std::array<Point, 4> rectangle = {Point{-0.6, -0.3, 0.0}, Point{0.455, -0.3, 0.0},
+                                            Point{0.455, 0.7, 0.0}, Point{-0.6, 0.7, 0.0}};
 
-class FlatHullWithTheApexFarOut : public testing::TestWithParam<FlatCase> {};
+// The four clicks of `clicks` from `first` on, `step` apart (1 or 3: either direction), into a
+// fresh scene with the apex at (apexX, apexY).
+void clickInRotation(PointList& points, Scene& scene, const std::array<Point, 4>& clicks, int first,
+                     int step, double apexX, double apexY) {
+    scene.paraboloid->moveCenter(apexX, apexY);
+    scene.relift();
+    for (int k = 0; k < 4; ++k) {
+        const Point& p = clicks[static_cast<std::size_t>((first + k * step) % 4)];
+        placePoint(points, scene, p[0], p[1]);
+    }
+}
 
-TEST_P(FlatHullWithTheApexFarOut, EnvelopeCornersStayOnTheirTangentPlanes) {
-    const FlatCase& flat = GetParam();
+class CocircularClicksWithTheApexFarOut : public testing::TestWithParam<CircleCase> {};
+
+TEST_P(CocircularClicksWithTheApexFarOut, EnvelopeCornersStayOnTheirTangentPlanes) {
+    const CircleCase& circle = GetParam();
     for (int first = 0; first < 4; ++first) {
         for (int step : {1, 3}) {
             SCOPED_TRACE(testing::Message() << "from click " << first << ", step " << step);
             PointList points;
             Scene scene(points);
-            scene.paraboloid->moveCenter(flat.apexX, flat.apexY);
-            scene.relift();
-            for (int k = 0; k < 4; ++k) {
-                const Point& p = flat.clicks[static_cast<std::size_t>((first + k * step) % 4)];
-                placePoint(points, scene, p[0], p[1]);
-            }
-            ASSERT_TRUE(scene.hull->flat) << "the four clicks did not leave the hull flat";
+            clickInRotation(points, scene, circle.clicks, first, step, circle.apexX, circle.apexY);
+            ASSERT_TRUE(scene.hull->valid);
+            ASSERT_FALSE(scene.hull->flat) << "four clicks on one circle left the hull flat";
             ASSERT_EQ(scene.envelope.size(), 4u);
+            // The hull and envelope checkers: among them every envelope corner on its tangent
+            // plane, and each far point on the tangent plane of its edge's other end.
             EXPECT_TRUE(checkScene(scene));
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Circles, FlatHullWithTheApexFarOut,
-    testing::Values(FlatCase{"DiamondApexEastSouth", diamond, 300.0, -250.0},
-                    FlatCase{"DiamondApexWest", diamond, -400.0, 120.0},
-                    FlatCase{"DiamondApexFarCorner", diamond, 1000.0, 1000.0},
-                    FlatCase{"MirroredApexEastSouth", mirrored, 300.0, -250.0},
-                    FlatCase{"MirroredApexWest", mirrored, -400.0, 120.0},
-                    FlatCase{"MirroredApexFarCorner", mirrored, 1000.0, 1000.0},
-                    FlatCase{"DiamondApexOverTheSquare", diamond, 0.0, 0.0}),
-    [](const testing::TestParamInfo<FlatCase>& info) { return std::string(info.param.name); });
+    Circles, CocircularClicksWithTheApexFarOut,
+    testing::Values(CircleCase{"DiamondApexEastSouth", diamond, 300.0, -250.0},
+                    CircleCase{"DiamondApexWest", diamond, -400.0, 120.0},
+                    CircleCase{"DiamondApexFarCorner", diamond, 1000.0, 1000.0},
+                    CircleCase{"MirroredApexEastSouth", mirrored, 300.0, -250.0},
+                    CircleCase{"MirroredApexWest", mirrored, -400.0, 120.0},
+                    CircleCase{"MirroredApexFarCorner", mirrored, 1000.0, 1000.0},
+                    CircleCase{"DiamondApexOverTheSquare", diamond, 0.0, 0.0},
+                    CircleCase{"RectangleApexEastSouth", rectangle, 300.0, -250.0},
+                    CircleCase{"RectangleApexFarCorner", rectangle, 1000.0, 1000.0}),
+    [](const testing::TestParamInfo<CircleCase>& info) { return std::string(info.param.name); });
+
+// Four clicks exactly on one line (a pixel row with equal jitter, the main diagonal) with the
+// apex far out: every lift stands in one vertical plane, so the hull is flat and the envelope
+// empty (the cells are strips without a corner). A fifth click off the line makes the hull
+// solid and gives every click its envelope face.
+TEST(ClicksOnOneLineWithTheApexFarOut, LeaveTheHullFlatAndTheEnvelopeEmpty) {
+    struct Line {
+        const char* name;
+        std::array<Point, 4> clicks;
+    };
+    const Line lines[] = {{"row",
+                           {Point{-0.815, -0.055, 0.0}, Point{0.175, -0.055, 0.0},
+                            Point{-0.32, -0.055, 0.0}, Point{0.6, -0.055, 0.0}}},
+                          {"diagonal",
+                           {Point{0.25, 0.25, 0.0}, Point{-0.5, -0.5, 0.0},
+                            Point{0.875, 0.875, 0.0}, Point{-0.125, -0.125, 0.0}}}};
+    for (const Line& line : lines) {
+        for (const auto& apex : {std::array<double, 2>{300.0, -250.0}, {1000.0, 1000.0}}) {
+            for (int first = 0; first < 4; ++first) {
+                for (int step : {1, 3}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << line.name << ", apex (" << apex[0] << ", " << apex[1]
+                                 << "), from click " << first << ", step " << step);
+                    PointList points;
+                    Scene scene(points);
+                    clickInRotation(points, scene, line.clicks, first, step, apex[0], apex[1]);
+                    ASSERT_TRUE(scene.hull->valid);
+                    EXPECT_TRUE(scene.hull->flat) << "four clicks on one line left a solid hull";
+                    EXPECT_TRUE(scene.envelope.empty());
+                    EXPECT_TRUE(checkScene(scene));
+                    placePoint(points, scene, -0.2, 0.6);
+                    EXPECT_FALSE(scene.hull->flat);
+                    EXPECT_EQ(scene.envelope.size(), 5u);
+                    EXPECT_TRUE(checkScene(scene)) << "after a click off the line";
+                }
+            }
+        }
+    }
+}
 
 }  // namespace

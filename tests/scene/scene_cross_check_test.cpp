@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
+#include <set>
 #include <utility>
 
+#include "geometry/HullFace.h"
+#include "geometry/Numeric.h"
+#include "geometry/Vertex.h"
 #include "scene/Scene.h"
 #include "tests/support/SceneChecks.h"
 
@@ -107,13 +113,15 @@ TEST_P(SceneCrossCheck, RandomSessionOfClicksReliftsAndResets) {
 }
 
 // An apex hundreds of units away makes the lifted points nearly coplanar, at heights in the
-// thousands while x and y stay within 1. The hull's visibility test once scaled its rounding
-// allowance with the largest coordinate cubed; at these heights that allowance swallowed real
-// heights, and the hull stopped being convex or took the non-Delaunay diagonal. Every slope from
-// 1 up to 14 is relifted and checked, for an apex about 470 and 1000 units out. Farther still
-// (2500 units and more) the hull holds, but the envelope's corners, computed from tangent planes
-// whose constant terms grow as slope times the squared distance, no longer meet the circumcentres
-// to the checker's relative 1e-7.
+// thousands while x and y stay within 1. A visibility test by those heights, with a rounding
+// allowance that grew with the largest coordinate cubed, once swallowed real heights, and the
+// hull stopped being convex or took the non-Delaunay diagonal. The side test reads only the
+// plane points, so the hull's faces may not change with the apex; the normals drawn and the
+// envelope's corners are computed from those heights and must still hold. Every slope from 1 up
+// to 14 is relifted and checked, for an apex about 470 and 1000 units out. Farther still (2500
+// units and more) the hull holds, but the envelope's corners, computed from tangent planes whose
+// constant terms grow as slope times the squared distance, no longer meet the circumcentres to
+// the checker's relative 1e-7.
 TEST_P(SceneCrossCheck, ReliftsWithTheApexHundredsOfUnitsAway) {
     for (int i = 0; i < 30; ++i) placeRandomPoint(points, scene, generator);
     for (const std::pair<double, double>& apex : {std::pair{250.0, -400.0}, {600.0, -800.0}}) {
@@ -130,10 +138,47 @@ TEST_P(SceneCrossCheck, ReliftsWithTheApexHundredsOfUnitsAway) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SceneCrossCheck, testing::Values(1u, 42u, 2026u, 90125u));
 
+// A face by the plane places of its corners, in ascending order.
+using PlaneCorners = std::array<std::array<double, 2>, 3>;
+
+PlaneCorners planeCorners(const Geometry::Face* f) {
+    PlaneCorners corners;
+    for (int c = 0; c < 3; ++c) corners[c] = {f->vertices[c]->x(), f->vertices[c]->y()};
+    std::sort(corners.begin(), corners.end());
+    return corners;
+}
+
+// The lower hull faces (clockwise seen from above) are exactly the triangles of the plane
+// triangulation without a super corner: both decide by the one in-circle sign and its tie rule,
+// so on cocircular points they take the same diagonals. For point sets whose every triangle
+// keeps the super corners out of its circle (small sets well inside the square).
+testing::AssertionResult lowerFacesAreTheTriangles(const Scene& scene) {
+    std::set<PlaneCorners> lower;
+    for (const auto& [id, f] : scene.hull->faceMap) {
+        if (exactOrientationSign(f->vertices[0]->coords, f->vertices[1]->coords,
+                                 f->vertices[2]->coords) < 0) {
+            lower.insert(planeCorners(f));
+        }
+    }
+    std::set<PlaneCorners> triangles;
+    for (const auto& [id, f] : scene.triangulation->faceMap) {
+        if (std::none_of(f->vertices, f->vertices + 3,
+                         [](const Vertex* v) { return v->isSuper; })) {
+            triangles.insert(planeCorners(f));
+        }
+    }
+    if (lower != triangles) {
+        return testing::AssertionFailure() << lower.size() << " lower hull faces and "
+                                           << triangles.size() << " triangles, not the same";
+    }
+    return testing::AssertionSuccess();
+}
+
 // Four cocircular clicks (the corners of a lattice square or rectangle) lift to four coplanar
-// points, so the first hull is flat. Points added after them, and relifts that insert those
-// four first, must still give the true hull and an envelope over the circumcentres. A point
-// placed before them lies inside their circle, so the plane triangulation is unique.
+// points; the tie rule makes the first hull a tetrahedron all the same, its two lower faces the
+// triangulation's two triangles (the same diagonal). Points added after them, and relifts that
+// insert those four first, must give the true hull and an envelope over the circumcentres. A
+// point placed before them lies inside their circle, so the plane triangulation is unique.
 struct CocircularCase {
     const char* name;
     double halfWidth, halfHeight;  // the rectangle spans +-halfWidth by +-halfHeight
@@ -141,7 +186,7 @@ struct CocircularCase {
 
 class CocircularClicks : public testing::TestWithParam<CocircularCase> {};
 
-TEST_P(CocircularClicks, FlatFirstHullThenMorePointsAndRelifts) {
+TEST_P(CocircularClicks, TrueHullFromTheFourCornersOnThroughMorePointsAndRelifts) {
     const CocircularCase& c = GetParam();
     const unsigned seed = 77;
     SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
@@ -152,12 +197,16 @@ TEST_P(CocircularClicks, FlatFirstHullThenMorePointsAndRelifts) {
                                   {c.halfWidth, -c.halfHeight},
                                   {c.halfWidth, c.halfHeight},
                                   {-c.halfWidth, c.halfHeight}};
-    // The four corners first: the hull goes flat at the fourth.
+    // The four corners first: a closed hull at the fourth, not a flat one.
     for (const auto& corner : corners) placePoint(points, scene, corner[0], corner[1]);
     ASSERT_TRUE(scene.hull->valid);
-    // The centre, then points in general position; from here on the hull is solid.
+    ASSERT_FALSE(scene.hull->flat);
+    ASSERT_TRUE(checkScene(scene)) << "after the four corners";
+    ASSERT_TRUE(lowerFacesAreTheTriangles(scene)) << "after the four corners";
+    // The centre, then points in general position.
     placePoint(points, scene, 0.0, 0.0);
     ASSERT_TRUE(checkScene(scene)) << "after the centre";
+    ASSERT_TRUE(lowerFacesAreTheTriangles(scene)) << "after the centre";
     for (int i = 0; i < 12; ++i) {
         placeRandomPoint(points, scene, generator);
         ASSERT_TRUE(checkScene(scene)) << "after random point " << i;
