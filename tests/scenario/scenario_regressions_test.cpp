@@ -261,10 +261,12 @@ TEST(ScenarioRegression, FarCornersStayOnTheirPlanesWithASteepSlopeAndTheApexFar
 namespace {
 
 // '+' held 7,000 times (slope 700) in a 4,000-pixel window, then a lattice of clicks in rows 470
-// pixels apart: around four clicks nearly on one line an upper hull face holds a lower face's
-// third corner only within the tolerance, and its dual point lies 3.7e6 units out on that
-// corner's side. The far point A + 100(A - B) then ran back across the hull edge, into the
-// cells of the points beside it; the cell edge now leaves perpendicular to the edge.
+// pixels apart: three clicks of the top row lie a hundred-millionth off one line, and the thin
+// lower face over them has its dual point 3.7e6 units out. Deciding upper and lower faces by
+// their computed normals, which for a face this close to vertical point up or down by rounding,
+// once took that face for an upper one; the far point A + 100(A - B) then ran back across the
+// hull edge into the cells beside it. Upper and lower now follow the exact turn of the plane
+// points, in the envelope and in its checker alike.
 TEST(ScenarioRegression, SteepSlopeGivesNoCellEdgeBackAcrossTheHullEdge) {
     const ClickFamilies::ClickFamily* lattices = nullptr;
     for (const ClickFamilies::ClickFamily& family : ClickFamilies::clickFamilies) {

@@ -18,9 +18,6 @@ namespace {
 // Slack of the geometric comparisons, relative to the size of the numbers compared.
 constexpr double relativeTolerance = 1e-7;
 
-// A hull face is upper when its outer side faces a point this high above the plane.
-constexpr double farAboveHeight = 1e9;
-
 // The box the output window clips the envelope to.
 constexpr double clipHalfWidth = 1.0;
 constexpr double clipFloor = -2.0;
@@ -29,10 +26,9 @@ constexpr double clipFloor = -2.0;
 // points beyond the lower face's one.
 constexpr double farPointFactor = 100.0;
 
-// Below this relative size twice the area of a face's plane points is rounding: the points are
-// collinear and the face vertical, without a dual point. Up to the second the face may have
-// one or not (a thin real triangle far from the apex); the envelope then tells which.
-constexpr long double collinearRelative = 1e-13L;
+// Plane points exactly on one line make a vertical face, without a dual point. A face whose
+// twice area is below this size relative to its products is a thin real triangle that may have
+// one or not (its centre beyond what doubles hold); the envelope then tells which.
 constexpr long double solidRelative = 1e-9L;
 
 // Dual points of a lower and an upper face this close, relative to their size, are one point
@@ -45,11 +41,12 @@ constexpr double sameDualRelative = 1e-9;
 constexpr double directionTolerance = 1e-6;
 constexpr double dualRounding = 1e-13;
 
+// Upper when the corners, counterclockwise seen from outside, turn counterclockwise seen from
+// above: by the exact turn of the plane points, not by the computed normal, which for a face
+// all but vertical points up or down by rounding.
 bool isUpper(const Geometry::HullFace* f) {
-    const Vertex* k0 = f->vertices[0];
-    return f->normal[0] * (0.0 - k0->coords[0]) + f->normal[1] * (0.0 - k0->coords[1]) +
-               f->normal[2] * (farAboveHeight - k0->coords[2]) >
-           0.0;
+    return exactOrientationSign(f->vertices[0]->coords, f->vertices[1]->coords,
+                                f->vertices[2]->coords) > 0;
 }
 
 enum class Collinearity { No, Maybe, Yes };
@@ -64,7 +61,7 @@ Collinearity collinearity(const Geometry::Face* f) {
     const long double wy = static_cast<long double>(c[1]) - a[1];
     const long double area2 = std::fabs(ux * wy - uy * wx);
     const long double size = std::fabs(ux * wy) + std::fabs(uy * wx);
-    if (area2 <= collinearRelative * size) return Collinearity::Yes;
+    if (exactOrientationSign(a, b, c) == 0) return Collinearity::Yes;
     if (area2 <= solidRelative * size) return Collinearity::Maybe;
     return Collinearity::No;
 }
