@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "geometry/Vertex.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/InputPoint.h"
 #include "scene/PointList.h"
 #include "scene/Scene.h"

@@ -22,7 +22,7 @@
 #include "app/ClickPlacement.h"
 #include "app/InputWindow.h"
 #include "app/OutputWindow.h"
-#include "geometry/Vertex.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/PointList.h"
 #include "scene/Scene.h"
 

@@ -14,9 +14,9 @@
 #include <random>
 #include <string>
 
-#include "geometry/ConvexHull.h"
-#include "geometry/DelaunayTriangulation.h"
-#include "geometry/Vertex.h"
+#include "geometry/hull/ConvexHull.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/PointList.h"
 #include "scene/Scene.h"
 

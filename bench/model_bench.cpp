@@ -10,9 +10,9 @@
 #include <memory>
 #include <random>
 
-#include "geometry/ConvexHull.h"
-#include "geometry/DelaunayTriangulation.h"
-#include "geometry/Vertex.h"
+#include "geometry/hull/ConvexHull.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/PointList.h"
 #include "scene/Scene.h"
 

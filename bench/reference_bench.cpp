@@ -36,8 +36,8 @@
 #include <vector>
 
 #include "app/ClickPlacement.h"
-#include "geometry/DelaunayTriangulation.h"
-#include "geometry/Vertex.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/InputPoint.h"
 #include "scene/Paraboloid.h"
 #include "scene/PointList.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/DelaunayFace.h"
-#include "geometry/DelaunayTriangulation.h"
-#include "geometry/Vertex.h"
+#include "geometry/triangulation/DelaunayFace.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
+#include "geometry/kernel/Vertex.h"
 #include "render/UnitCircleCorners.h"
 #include "scene/Scene.h"
 #include "scene/VoronoiVertex.h"

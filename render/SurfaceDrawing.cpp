@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "geometry/ConvexHull.h"
-#include "geometry/HullFace.h"
-#include "geometry/UpperEnvelope.h"
-#include "geometry/Vertex.h"
+#include "geometry/hull/ConvexHull.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/envelope/UpperEnvelope.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/Paraboloid.h"
 #include "scene/Scene.h"
 

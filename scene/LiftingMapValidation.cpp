@@ -7,11 +7,11 @@
 #include <set>
 #include <utility>
 
-#include "geometry/DelaunayFace.h"
-#include "geometry/HullFace.h"
-#include "geometry/Numeric.h"
-#include "geometry/UpperEnvelope.h"
-#include "geometry/ViolationReport.h"
+#include "geometry/triangulation/DelaunayFace.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/kernel/Numeric.h"
+#include "geometry/envelope/UpperEnvelope.h"
+#include "geometry/kernel/ViolationReport.h"
 #include "scene/Scene.h"
 
 namespace {

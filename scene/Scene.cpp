@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "geometry/UpperEnvelope.h"
+#include "geometry/envelope/UpperEnvelope.h"
 #include "scene/VoronoiDiagram.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <list>
 #include <map>
 
-#include "geometry/ConvexHull.h"
-#include "geometry/DelaunayTriangulation.h"
-#include "geometry/EnvelopeUpdater.h"
-#include "geometry/HullFace.h"
+#include "geometry/hull/ConvexHull.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
+#include "geometry/envelope/EnvelopeUpdater.h"
+#include "geometry/hull/HullFace.h"
 #include "scene/Paraboloid.h"
 #include "scene/PointList.h"
 #include "scene/VoronoiUpdater.h"

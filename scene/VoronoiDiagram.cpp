@@ -1,8 +1,8 @@
 #include "scene/VoronoiDiagram.h"
 
-#include "geometry/DelaunayFace.h"
-#include "geometry/Face.h"
-#include "geometry/Vertex.h"
+#include "geometry/triangulation/DelaunayFace.h"
+#include "geometry/kernel/Face.h"
+#include "geometry/kernel/Vertex.h"
 
 using VoronoiMap = std::map<std::uint32_t, VoronoiVertex*>;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <map>
 
-#include "geometry/DelaunayTriangulation.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "scene/VoronoiVertex.h"
 
 // The Voronoi diagram as the dual of the triangulation: one VoronoiVertex per face of

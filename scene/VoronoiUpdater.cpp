@@ -3,9 +3,9 @@
 #include <set>
 #include <vector>
 
-#include "geometry/DelaunayFace.h"
-#include "geometry/Face.h"
-#include "geometry/Vertex.h"
+#include "geometry/triangulation/DelaunayFace.h"
+#include "geometry/kernel/Face.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/VoronoiDiagram.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "geometry/DelaunayTriangulation.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "scene/VoronoiVertex.h"
 
 // Keeps a Voronoi map equal to buildVoronoiDiagram of a triangulation that only grows by

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/DelaunayFace.h"
-#include "geometry/Vertex.h"
-#include "geometry/ViolationReport.h"
+#include "geometry/triangulation/DelaunayFace.h"
+#include "geometry/kernel/Vertex.h"
+#include "geometry/kernel/ViolationReport.h"
 
 namespace {
 

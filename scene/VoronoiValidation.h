@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/DelaunayTriangulation.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "scene/VoronoiVertex.h"
 
 // Validates a Voronoi map against the triangulation it was built from, without trusting the

@@ -18,7 +18,7 @@
 #include "app/InputWindow.h"
 #include "app/OutputWindow.h"
 #include "app/TickCounter.h"
-#include "geometry/Vertex.h"
+#include "geometry/kernel/Vertex.h"
 #include "tests/app/AppWindowsFixture.h"
 #include "tests/support/HullChecker.h"
 #include "tests/support/SceneChecks.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "geometry/Vertex.h"
+#include "geometry/kernel/Vertex.h"
 
 // Vertex records whose index order is their order in a std::set<Vertex*> (ascending address),
 // so a test can say which vertex comes first, second, ... when faces order their corners.

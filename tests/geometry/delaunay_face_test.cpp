@@ -1,4 +1,4 @@
-#include "geometry/DelaunayFace.h"
+#include "geometry/triangulation/DelaunayFace.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "geometry/Vertex.h"
+#include "geometry/kernel/Vertex.h"
 
 namespace {
 

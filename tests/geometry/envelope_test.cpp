@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/ConvexHull.h"
-#include "geometry/HullFace.h"
-#include "geometry/UpperEnvelope.h"
-#include "geometry/Vertex.h"
+#include "geometry/hull/ConvexHull.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/envelope/UpperEnvelope.h"
+#include "geometry/kernel/Vertex.h"
 #include "tests/support/EnvelopeChecker.h"
 #include "tests/support/HullChecker.h"
 

@@ -1,11 +1,11 @@
-#include "geometry/Face.h"
+#include "geometry/kernel/Face.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
-#include "geometry/Vertex.h"
+#include "geometry/kernel/Vertex.h"
 #include "tests/geometry/AddressOrderedVertices.h"
 
 namespace {

@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/ConvexHull.h"
-#include "geometry/HullFace.h"
-#include "geometry/Vertex.h"
+#include "geometry/hull/ConvexHull.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/kernel/Vertex.h"
 #include "tests/support/HullChecker.h"
 
 namespace {

@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/ConvexHull.h"
-#include "geometry/HullFace.h"
-#include "geometry/HullRecords.h"
-#include "geometry/Numeric.h"
-#include "geometry/Vertex.h"
+#include "geometry/hull/ConvexHull.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/hull/HullRecords.h"
+#include "geometry/kernel/Numeric.h"
+#include "geometry/kernel/Vertex.h"
 #include "tests/geometry/AddressOrderedVertices.h"
 #include "tests/support/HullChecker.h"
 

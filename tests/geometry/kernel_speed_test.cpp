@@ -11,9 +11,9 @@
 #include <set>
 #include <vector>
 
-#include "geometry/Face.h"
-#include "geometry/Numeric.h"
-#include "geometry/Vertex.h"
+#include "geometry/kernel/Face.h"
+#include "geometry/kernel/Numeric.h"
+#include "geometry/kernel/Vertex.h"
 
 namespace {
 

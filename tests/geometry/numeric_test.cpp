@@ -1,4 +1,4 @@
-#include "geometry/Numeric.h"
+#include "geometry/kernel/Numeric.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "geometry/PointLocator.h"
+#include "geometry/triangulation/PointLocator.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/DelaunayTriangulation.h"
-#include "geometry/TriangulationValidation.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
+#include "geometry/triangulation/TriangulationValidation.h"
 #include "tests/support/ClickFamilies.h"
 #include "tests/support/ClickLattice.h"
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "geometry/DelaunayTriangulation.h"
-#include "geometry/Numeric.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
+#include "geometry/kernel/Numeric.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "geometry/DelaunayTriangulation.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/Numeric.h"
+#include "geometry/kernel/Numeric.h"
 #include "tests/support/ClickLattice.h"
 #include "tests/support/TriangulationChecker.h"
 

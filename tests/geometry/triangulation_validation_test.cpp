@@ -1,4 +1,4 @@
-#include "geometry/TriangulationValidation.h"
+#include "geometry/triangulation/TriangulationValidation.h"
 
 #include <gtest/gtest.h>
 

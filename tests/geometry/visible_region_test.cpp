@@ -21,12 +21,12 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/ConvexHull.h"
-#include "geometry/DelaunayTriangulation.h"
-#include "geometry/HullNeighbors.h"
-#include "geometry/HullRing.h"
-#include "geometry/Numeric.h"
-#include "geometry/Vertex.h"
+#include "geometry/hull/ConvexHull.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
+#include "geometry/hull/HullNeighbors.h"
+#include "geometry/hull/HullRing.h"
+#include "geometry/kernel/Numeric.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/Paraboloid.h"
 #include "tests/support/ClickLattice.h"
 #include "tests/support/HullChecker.h"

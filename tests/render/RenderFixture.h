@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "geometry/Vertex.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/PointList.h"
 #include "scene/Scene.h"
 #include "tests/render/Feedback.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/DelaunayFace.h"
-#include "geometry/DelaunayTriangulation.h"
+#include "geometry/triangulation/DelaunayFace.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "render/Overlays.h"
 #include "tests/render/RenderFixture.h"
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry/ConvexHull.h"
-#include "geometry/HullFace.h"
-#include "geometry/UpperEnvelope.h"
+#include "geometry/hull/ConvexHull.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/envelope/UpperEnvelope.h"
 #include "render/OutputView.h"
 #include "render/Overlays.h"
 #include "scene/Paraboloid.h"

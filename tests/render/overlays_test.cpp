@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/DelaunayFace.h"
-#include "geometry/DelaunayTriangulation.h"
+#include "geometry/triangulation/DelaunayFace.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "render/Overlays.h"
 #include "scene/VoronoiVertex.h"
 #include "tests/render/RenderFixture.h"

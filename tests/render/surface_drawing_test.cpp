@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/ConvexHull.h"
-#include "geometry/HullFace.h"
-#include "geometry/UpperEnvelope.h"
+#include "geometry/hull/ConvexHull.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/envelope/UpperEnvelope.h"
 #include "scene/Paraboloid.h"
 #include "tests/render/RenderFixture.h"
 

@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/ConvexHull.h"
-#include "geometry/DelaunayFace.h"
-#include "geometry/HullFace.h"
-#include "geometry/Numeric.h"
-#include "geometry/TriangulationValidation.h"
-#include "geometry/Vertex.h"
+#include "geometry/hull/ConvexHull.h"
+#include "geometry/triangulation/DelaunayFace.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/kernel/Numeric.h"
+#include "geometry/triangulation/TriangulationValidation.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/InputPoint.h"
 #include "scene/LiftingMapValidation.h"
 #include "scene/Paraboloid.h"

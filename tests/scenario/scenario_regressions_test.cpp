@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry/Face.h"
-#include "geometry/HullFace.h"
-#include "geometry/Vertex.h"
+#include "geometry/kernel/Face.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/Scene.h"
 #include "tests/geometry/AddressOrderedVertices.h"
 #include "tests/support/ClickFamilies.h"

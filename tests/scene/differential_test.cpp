@@ -32,13 +32,13 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/ConvexHull.h"
-#include "geometry/DelaunayTriangulation.h"
-#include "geometry/Face.h"
-#include "geometry/HullFace.h"
-#include "geometry/Numeric.h"
-#include "geometry/UpperEnvelope.h"
-#include "geometry/Vertex.h"
+#include "geometry/hull/ConvexHull.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
+#include "geometry/kernel/Face.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/kernel/Numeric.h"
+#include "geometry/envelope/UpperEnvelope.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/Paraboloid.h"
 #include "scene/PointList.h"
 #include "scene/Scene.h"

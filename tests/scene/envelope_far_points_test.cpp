@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry/HullFace.h"
-#include "geometry/UpperEnvelope.h"
-#include "geometry/Vertex.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/envelope/UpperEnvelope.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/PointList.h"
 #include "scene/Scene.h"
 #include "tests/support/EnvelopeChecker.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "geometry/ConvexHull.h"
+#include "geometry/hull/ConvexHull.h"
 #include "scene/PointList.h"
 #include "scene/Scene.h"
 #include "tests/support/ClickFamilies.h"

@@ -6,9 +6,9 @@
 #include <set>
 #include <utility>
 
-#include "geometry/HullFace.h"
-#include "geometry/Numeric.h"
-#include "geometry/Vertex.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/kernel/Numeric.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/Scene.h"
 #include "tests/support/SceneChecks.h"
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/HullFace.h"
-#include "geometry/Vertex.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/Scene.h"
 #include "tests/support/SceneChecks.h"
 

@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "geometry/DelaunayFace.h"
-#include "geometry/Vertex.h"
+#include "geometry/triangulation/DelaunayFace.h"
+#include "geometry/kernel/Vertex.h"
 #include "scene/Scene.h"
 #include "scene/VoronoiDiagram.h"
 #include "scene/VoronoiUpdater.h"

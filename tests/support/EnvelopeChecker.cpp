@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry/Numeric.h"
-#include "geometry/UpperEnvelope.h"
-#include "geometry/Vertex.h"
+#include "geometry/kernel/Numeric.h"
+#include "geometry/envelope/UpperEnvelope.h"
+#include "geometry/kernel/Vertex.h"
 
 namespace {
 

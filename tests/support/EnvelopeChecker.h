@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/ConvexHull.h"
-#include "geometry/HullFace.h"
+#include "geometry/hull/ConvexHull.h"
+#include "geometry/hull/HullFace.h"
 
 // The four numbers of the lifting surface z = slope((x - cx)^2 + (y - cy)^2) + offset that an
 // envelope was built for.

@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
-#include "geometry/HullFace.h"
-#include "geometry/Vertex.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/kernel/Vertex.h"
 
 namespace {
 

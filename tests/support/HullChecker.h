@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/ConvexHull.h"
+#include "geometry/hull/ConvexHull.h"
 
 // Validates a ConvexHull between insertions; only reads it.
 //

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/DelaunayFace.h"
-#include "geometry/HullFace.h"
-#include "geometry/Numeric.h"
-#include "geometry/UpperEnvelope.h"
-#include "geometry/Vertex.h"
+#include "geometry/triangulation/DelaunayFace.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/kernel/Numeric.h"
+#include "geometry/envelope/UpperEnvelope.h"
+#include "geometry/kernel/Vertex.h"
 #include "tests/support/EnvelopeChecker.h"
 #include "tests/support/FaultLog.h"
 #include "tests/support/HullChecker.h"

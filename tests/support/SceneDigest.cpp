@@ -5,9 +5,9 @@
 #include <map>
 #include <vector>
 
-#include "geometry/DelaunayFace.h"
-#include "geometry/HullFace.h"
-#include "geometry/Vertex.h"
+#include "geometry/triangulation/DelaunayFace.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/kernel/Vertex.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "geometry/DelaunayTriangulation.h"
-#include "geometry/TriangulationValidation.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
+#include "geometry/triangulation/TriangulationValidation.h"
 
-// The triangulation validators (geometry/TriangulationValidation.h) for GoogleTest: the same
+// The triangulation validators (geometry/triangulation/TriangulationValidation.h) for GoogleTest: the same
 // lists, and assertion results that spell out the first few violations.
 //
 //   EXPECT_TRUE(TriangulationChecker::check(triangulation));

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <map>
 
-#include "geometry/DelaunayTriangulation.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "scene/VoronoiValidation.h"
 #include "scene/VoronoiVertex.h"
 

@@ -1,0 +1,169 @@
+#include "geometry/envelope/EnvelopeUpdater.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "geometry/kernel/Face.h"
+#include "geometry/kernel/Vertex.h"
+
+using Geometry::HullFace;
+
+EnvelopeUpdater::~EnvelopeUpdater() = default;
+
+void EnvelopeUpdater::release(std::list<HullFace*>& envelope) {
+    if (!holdsIndexedFaces(envelope)) {
+        // Faces put in the list elsewhere are deleted; the pool takes back its own.
+        std::vector<const HullFace*> own;
+        own.reserve(index.size());
+        for (const Entry& entry : index) own.push_back(entry.record);
+        std::sort(own.begin(), own.end());
+        for (HullFace* face : envelope) {
+            if (std::binary_search(own.begin(), own.end(), face)) continue;
+            for (int i = 0; i < face->vertexCount; ++i) delete face->vertices[i];
+            delete face;
+        }
+    }
+    envelope.clear();
+    current = nullptr;
+    index.clear();
+    records.releaseAll();
+}
+
+HullFace* EnvelopeUpdater::freshFace(const Vertex* v, const Envelope::Surface& s) {
+    return Envelope::envelopeFaceOf(
+        v, [&s](const HullFace* f) { return Envelope::dualOf(f, s); }, s, &records);
+}
+
+bool EnvelopeUpdater::holdsIndexedFaces(const std::list<HullFace*>& envelope) const {
+    if (current == nullptr || envelope.size() != index.size()) return false;
+    auto face = envelope.begin();
+    for (const Entry& entry : index) {
+        if (*face++ != entry.record) return false;
+    }
+    return true;
+}
+
+bool EnvelopeUpdater::matches(const Envelope::Surface& s) const {
+    return surface.slope == s.slope && surface.centerX == s.centerX &&
+           surface.centerY == s.centerY && surface.offset == s.offset;
+}
+
+void EnvelopeUpdater::remember(const ConvexHull& hull, const Envelope::Surface& s) {
+    current = &hull;
+    surface = s;
+    firstUnseenFaceId = nextFaceId;
+    faceCount = hull.faceMap.size();
+}
+
+void EnvelopeUpdater::rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
+                              double offset, std::list<HullFace*>& envelope) {
+    release(envelope);
+    buildUpperEnvelope(hull, slope, centerX, centerY, offset, envelope, records);
+    if (envelope.empty()) return;
+    // One face per hull vertex, both in ascending vertex id.
+    index.reserve(hull.vertexMap.size());
+    auto face = envelope.begin();
+    for (const auto& [id, v] : hull.vertexMap) {
+        index.push_back({id, face, *face, v->incidentFaces.size()});
+        ++face;
+    }
+    remember(hull, {slope, centerX, centerY, offset});
+}
+
+// After insertions into the hull:
+// 1. The faces to make again: those of the corners of the new hull faces (from
+//    firstUnseenFaceId on), and of the vertices the list has no face for yet, which must be the
+//    newest ones.
+// 2. Every other vertex keeps its face only if it kept its ring. It gained no face (it is no
+//    corner of a new one), so it lost none exactly when the incident counts of the remade
+//    vertices account for the change of 3 x (number of faces). The list's vertices must also
+//    be the hull's oldest ones: vertices leave a hull only all at once (clear), after which
+//    every id is new. Otherwise rebuild. Nothing has taken an id yet.
+// 3. In ascending vertex id, as a rebuild goes: a remade vertex gets a new face from the
+//    rebuild's steps, in its place in the list; every other face takes new ids.
+void EnvelopeUpdater::update(const ConvexHull& hull, double slope, double centerX, double centerY,
+                             double offset, std::list<HullFace*>& envelope) {
+    const Envelope::Surface s{slope, centerX, centerY, offset};
+    if (current != &hull || !hull.valid || hull.flat || index.empty() ||
+        index.size() != envelope.size() || !matches(s)) {
+        rebuild(hull, slope, centerX, centerY, offset, envelope);
+        return;
+    }
+
+    // 1.
+    std::vector<const Vertex*> remade;
+    for (auto it = hull.faceMap.lower_bound(firstUnseenFaceId); it != hull.faceMap.end(); ++it) {
+        for (int c = 0; c < it->second->vertexCount; ++c) remade.push_back(it->second->vertices[c]);
+    }
+    const auto firstNew = hull.vertexMap.upper_bound(index.back().vertexId);
+    std::vector<const Vertex*> newVertices;
+    for (auto it = firstNew; it != hull.vertexMap.end(); ++it) newVertices.push_back(it->second);
+    remade.insert(remade.end(), newVertices.begin(), newVertices.end());
+    const auto byId = [](const Vertex* a, const Vertex* b) { return a->id < b->id; };
+    std::sort(remade.begin(), remade.end(), byId);
+    remade.erase(std::unique(remade.begin(), remade.end()), remade.end());
+
+    // 2.
+    const auto entryOf = [this](std::uint32_t id) {
+        const auto at = std::lower_bound(
+            index.begin(), index.end(), id,
+            [](const Entry& entry, std::uint32_t value) { return entry.vertexId < value; });
+        return at != index.end() && at->vertexId == id ? at : index.end();
+    };
+    bool keeps = index.size() + newVertices.size() == hull.vertexMap.size() &&
+                 hull.vertexMap.begin()->first == index.front().vertexId;
+    std::size_t degreeNow = 0;
+    std::size_t degreeBefore = 0;
+    // The remade vertices that have an entry, with its position, in ascending position.
+    std::vector<std::pair<std::size_t, const Vertex*>> remadeEntries;
+    for (const Vertex* v : remade) {
+        const auto inHull = hull.vertexMap.find(v->id);
+        keeps = keeps && inHull != hull.vertexMap.end() && inHull->second == v;
+        degreeNow += v->incidentFaces.size();
+        const auto entry = entryOf(v->id);
+        if (entry != index.end()) {
+            degreeBefore += entry->degree;
+            remadeEntries.emplace_back(static_cast<std::size_t>(entry - index.begin()), v);
+        } else {
+            keeps = keeps && v->id > index.back().vertexId;  // only new vertices lack a face
+        }
+    }
+    keeps = keeps && 3 * hull.faceMap.size() - degreeNow == 3 * faceCount - degreeBefore;
+    if (!keeps) {
+        rebuild(hull, slope, centerX, centerY, offset, envelope);
+        return;
+    }
+
+    // 3. The kept faces are renumbered from copies of the counters, which go back before each
+    //    face that is made afresh takes its ids.
+    std::uint32_t vertexIds = nextVertexId;
+    std::uint32_t faceIds = nextFaceId;
+    std::size_t kept = 0;  // the entries before this one have their ids
+    const auto renumberUpTo = [&](std::size_t end) {
+        for (; kept < end; ++kept)
+            EnvelopeRecords::renumber(index[kept].record, vertexIds, faceIds);
+    };
+    for (const auto& [at, v] : remadeEntries) {
+        renumberUpTo(at);
+        Entry& entry = index[at];
+        nextVertexId = vertexIds;
+        nextFaceId = faceIds;
+        records.release(entry.record);
+        entry.record = *entry.face = freshFace(v, s);
+        entry.degree = v->incidentFaces.size();
+        vertexIds = nextVertexId;
+        faceIds = nextFaceId;
+        kept = at + 1;
+    }
+    renumberUpTo(index.size());
+    nextVertexId = vertexIds;
+    nextFaceId = faceIds;
+    for (const Vertex* v : newVertices) {
+        HullFace* face = freshFace(v, s);
+        index.push_back(
+            {v->id, envelope.insert(envelope.end(), face), face, v->incidentFaces.size()});
+    }
+    remember(hull, s);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "geometry/envelope/EnvelopeRecords.h"
+#include "geometry/envelope/UpperEnvelope.h"
+#include "geometry/hull/ConvexHull.h"
+#include "geometry/hull/HullFace.h"
+
+// Keeps an envelope list in step with a hull between whole rebuilds, with the result and the
+// ids of a whole rebuild (buildUpperEnvelope) after every call.
+//
+// The face of a hull vertex depends only on its ring of incident faces and on the paraboloid.
+// After an insertion only the corners of the new hull faces have another ring, so only their
+// faces are made again, from the rebuild's own steps. Every other face keeps its corners and
+// takes new ids, in the order a rebuild hands them out: for each hull vertex in ascending id,
+// its corners in the order the ring walk made them, then its face. The corners of one face hold
+// consecutive ids in that order; the faces and corners this object makes come from its own
+// pool (geometry/envelope/EnvelopeRecords.h), which keeps those ids in one array per face.
+class EnvelopeUpdater {
+  public:
+    EnvelopeUpdater() = default;
+    ~EnvelopeUpdater();
+    EnvelopeUpdater(const EnvelopeUpdater&) = delete;
+    EnvelopeUpdater& operator=(const EnvelopeUpdater&) = delete;
+
+    // The whole rebuild: fills `envelope` afresh with buildUpperEnvelope and indexes the result
+    // for the updates that follow. The faces the list held are released (see release).
+    void rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
+                 double offset, std::list<Geometry::HullFace*>& envelope);
+
+    // Brings `envelope`, built or updated by this object from the same hull object, up to date
+    // after insertions into that hull. Rebuilds when the paraboloid changed, the last build
+    // left the list empty, the hull is flat, the list was changed elsewhere, or the hull changed
+    // in a way insertions of points in convex position do not.
+    void update(const ConvexHull& hull, double slope, double centerX, double centerY, double offset,
+                std::list<Geometry::HullFace*>& envelope);
+
+    // Empties `envelope` and releases its faces: the ones this object made go back to its pool
+    // (with every other face it made), any other face is deleted with its corners. The next
+    // update rebuilds.
+    void release(std::list<Geometry::HullFace*>& envelope);
+
+  private:
+    struct Entry {
+        std::uint32_t vertexId;
+        std::list<Geometry::HullFace*>::iterator face;  // this vertex's face in the list
+        Geometry::HullFace* record;  // that face, to tell it from one put in the list elsewhere
+        std::size_t degree;          // its incident faces at that time
+    };
+
+    const ConvexHull* current = nullptr;            // the hull the list matches; null: rebuild next
+    Envelope::Surface surface{0.0, 0.0, 0.0, 0.0};  // the paraboloid of that build
+    std::uint32_t firstUnseenFaceId = 0;  // hull faces from this id on are newer than the list
+    std::size_t faceCount = 0;            // hull faces at that time
+    // One entry per face of the list, in ascending vertex id: a click's new vertex is the
+    // newest, so entries are only ever appended or replaced in place.
+    std::vector<Entry> index;
+
+    // The faces and corners this object made.
+    EnvelopeRecords records;
+
+    // The list holds exactly the faces of the index, in its order (read from the list itself,
+    // whose nodes may have been replaced elsewhere).
+    bool holdsIndexedFaces(const std::list<Geometry::HullFace*>& envelope) const;
+    // A new face for v made from its ring, the duals worked out afresh.
+    Geometry::HullFace* freshFace(const Vertex* v, const Envelope::Surface& s);
+    bool matches(const Envelope::Surface& s) const;
+    // After the list was brought up to date with hull for s.
+    void remember(const ConvexHull& hull, const Envelope::Surface& s);
+};

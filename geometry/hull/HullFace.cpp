@@ -1,0 +1,53 @@
+#include "geometry/hull/HullFace.h"
+
+#include "geometry/kernel/Numeric.h"
+#include "geometry/kernel/Vertex.h"
+
+namespace Geometry {
+
+HullFace::HullFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint) {
+    cornerStorage[0] = u;
+    cornerStorage[1] = v;
+    cornerStorage[2] = w;
+    vertices = cornerStorage;
+    vertexCount = 3;
+    // Clockwise seen from a point inside the hull is counterclockwise seen from outside.
+    initialize(viewPoint, false);
+    computeNormal();
+}
+
+HullFace::HullFace(Vertex* a, Vertex* b, Vertex* c) {
+    cornerStorage[0] = a;
+    cornerStorage[1] = b;
+    cornerStorage[2] = c;
+    vertices = cornerStorage;
+    vertexCount = 3;
+    number();
+    startAtFirstInPlane(vertices, 3);
+    computeNormal();
+}
+
+void HullFace::computeNormal() {
+    // The plane through the ordered corners k0, k1, k2: its first three coefficients are
+    // (k1 - k0) x (k2 - k0), pointing to the side from which k0, k1, k2 turn counterclockwise:
+    // out of the hull, away from the view point inside it. The fourth is not kept.
+    double rows[3][4];
+    for (int corner = 0; corner < 3; ++corner) {
+        const Vertex* k = vertices[corner];
+        rows[corner][0] = k->x();
+        rows[corner][1] = k->y();
+        rows[corner][2] = k->z();
+        rows[corner][3] = 1.0;
+    }
+    double plane[4];
+    generalizedCross(rows[0], rows[1], rows[2], plane);
+    if (!normal) normal = normalStorage;
+    for (int axis = 0; axis < 3; ++axis) normal[axis] = plane[axis];
+}
+
+HullFace::~HullFace() {
+    if (normal != normalStorage) delete[] normal;
+    if (vertices == cornerStorage) vertices = nullptr;  // not the base's to free
+}
+
+}  // namespace Geometry

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/kernel/Face.h"
+#include "geometry/kernel/NodeAllocator.h"
+
+struct Vertex;
+
+namespace Geometry {
+
+// A face of the convex hull of the lifted points: three corners counterclockwise seen from
+// outside, starting at the corner first in the plane (smallest x, then y), with the outward
+// normal (k1 - k0) x (k2 - k0), not normalized, in normal[0..2]. A lower face (over a Delaunay
+// triangle) therefore runs clockwise in the plane seen from above, an upper face
+// counterclockwise.
+// Upper-envelope faces reuse the class: their corners run clockwise seen from above, and
+// normal holds the four coefficients of their tangent plane.
+//
+//            k2
+//           /  `.
+//   nb[2]  /     `.  nb[1]     neighbors[i] lies across the edge vertices[i] -> vertices[i+1]
+//         /        `.          (indices mod 3); it runs along that edge the other way.
+//       k0 --------- k1
+//            nb[0]
+class HullFace : public Face {
+  public:
+    double* normal = nullptr;  // owned
+    // Hull faces only: the faces across the three edges, kept by the hull as faces come and go
+    // (null on envelope faces and on a face not yet linked).
+    HullFace* neighbors[3] = {nullptr, nullptr, nullptr};
+    // Hull faces only: scratch of the visible-region search, which stamps the faces it meets.
+    std::uint64_t searchStamp = 0;
+    // Hull faces only: scratch of the envelope build, the face's place in its table of duals.
+    std::uint32_t envelopeSlot = 0;
+    // A hull face's corner array and normal live here, in the record (its owner), which saves
+    // two heap blocks per face; kept because a relift gains by it (docs/performance.md). Any
+    // other array the fields are given is freed by the destructor as usual.
+    Vertex* cornerStorage[3] = {nullptr, nullptr, nullptr};
+    double normalStorage[3] = {0.0, 0.0, 0.0};
+    // Made in a hull's pool (geometry/hull/HullRecords), which releases it; false for every other
+    // face.
+    bool pooled = false;
+
+    // An empty face for the envelope builder, which fills it in.
+    HullFace() = default;
+    // A hull face on u, v, w; viewPoint lies inside the hull.
+    HullFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint);
+    ~HullFace() override;
+
+    // A hull face whose corners the hull already knows to run a -> b -> c counterclockwise
+    // seen from outside: numbered, the cycle started at its corner first in the plane, and
+    // the normal computed.
+    HullFace(Vertex* a, Vertex* b, Vertex* c);
+
+    // normal = (k1 - k0) x (k2 - k0) of the corners in their current order (three entries, in
+    // the face's normal array when it has one).
+    void computeNormal();
+};
+
+// A hull's faces by id; its nodes come from the hull's pool (geometry/hull/HullRecords.h).
+using HullFaceMap = NodeMap<std::uint32_t, HullFace*>;
+
+}  // namespace Geometry

@@ -1,0 +1,113 @@
+#include "geometry/hull/HullNeighbors.h"
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <tuple>
+#include <vector>
+
+#include "geometry/kernel/Vertex.h"
+
+using Geometry::HullFace;
+
+int edgeSlot(const HullFace* f, const Vertex* a, const Vertex* b) {
+    for (int c = 0; c < 3; ++c) {
+        const Vertex* from = f->vertices[c];
+        const Vertex* to = f->vertices[(c + 1) % 3];
+        if ((from == a && to == b) || (from == b && to == a)) return c;
+    }
+    return -1;
+}
+
+void linkAcross(HullFace* f, HullFace* across, const Vertex* a, const Vertex* b) {
+    if (f) {
+        const int slot = edgeSlot(f, a, b);
+        if (slot >= 0) f->neighbors[slot] = across;
+    }
+    if (across) {
+        const int slot = edgeSlot(across, a, b);
+        if (slot >= 0) across->neighbors[slot] = f;
+    }
+}
+
+void linkShared(HullFace* const* faces, int count) {
+    // Each edge slot by its ends (lower address first); slots of one edge sort together.
+    struct Slot {
+        const Vertex* low;
+        const Vertex* high;
+        HullFace* face;
+        int slot;
+    };
+    std::vector<Slot> slots;
+    slots.reserve(3 * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            const Vertex* a = faces[i]->vertices[c];
+            const Vertex* b = faces[i]->vertices[(c + 1) % 3];
+            if (std::less<const Vertex*>()(b, a)) std::swap(a, b);
+            slots.push_back({a, b, faces[i], c});
+        }
+    }
+    const auto before = [](const Slot& left, const Slot& right) {
+        const std::less<const Vertex*> less;
+        if (left.low != right.low) return less(left.low, right.low);
+        return less(left.high, right.high);
+    };
+    std::stable_sort(slots.begin(), slots.end(), before);
+    for (std::size_t i = 0; i + 1 < slots.size();) {
+        std::size_t end = i + 1;
+        while (end < slots.size() && slots[end].low == slots[i].low &&
+               slots[end].high == slots[i].high)
+            ++end;
+        if (end - i >= 2) {
+            slots[i].face->neighbors[slots[i].slot] = slots[i + 1].face;
+            slots[i + 1].face->neighbors[slots[i + 1].slot] = slots[i].face;
+        }
+        i = end;
+    }
+}
+
+void linkFan(const std::vector<HullFace*>& fan, const std::vector<Vertex*>& horizon,
+             const Vertex* p, const HorizonEdges& found, const HorizonEdges& edges,
+             const std::function<bool(const HullFace*)>& inRegion, std::vector<HullFace*>& beyond) {
+    for (const HorizonEdge& edge : found) {
+        if (!edge.beyond) continue;
+        const int slot = edgeSlot(edge.beyond, edge.from, edge.to);
+        if (slot >= 0 && inRegion(edge.beyond->neighbors[slot]))
+            edge.beyond->neighbors[slot] = nullptr;
+    }
+    beyond.clear();
+    const std::size_t n = horizon.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Vertex* a = horizon[i];
+        Vertex* b = horizon[(i + 1) % n];
+        const HorizonEdge* edge = edgeFrom(edges, a);
+        if (edge && edge->to == b && edge->beyond) {
+            linkAcross(fan[i], edge->beyond, a, b);
+            beyond.push_back(edge->beyond);
+        }
+        linkAcross(fan[i], fan[(i + 1) % n], b, p);
+    }
+}
+
+std::string neighborLinkFault(const Geometry::HullFaceMap& faceMap, bool flat) {
+    for (const auto& [id, f] : faceMap) {
+        for (int c = 0; c < 3; ++c) {
+            const Vertex* a = f->vertices[c];
+            const Vertex* b = f->vertices[(c + 1) % 3];
+            const HullFace* across = f->neighbors[c];
+            std::ostringstream fault;
+            fault << "face " << id << " edge " << a->id << "-" << b->id << ": ";
+            if (!across) return fault.str() + "no neighbour";
+            const auto entry = faceMap.find(across->id);
+            if (across == f || entry == faceMap.end() || entry->second != across)
+                return fault.str() + "neighbour is not another face of the hull";
+            const int back = edgeSlot(across, a, b);
+            if (back < 0) return fault.str() + "neighbour lacks the edge";
+            if (across->neighbors[back] != f) return fault.str() + "neighbour does not link back";
+            if (!flat && across->vertices[back] != b)
+                return fault.str() + "neighbour runs along the edge the same way";
+        }
+    }
+    return std::string();
+}

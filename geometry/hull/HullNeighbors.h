@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "geometry/hull/HullFace.h"
+#include "geometry/hull/HullHorizon.h"
+
+// The neighbour links of hull faces (HullFace::neighbors): which face lies across each edge.
+// The hull sets them as faces come and go; the visible-region search and the ring walk follow
+// them instead of searching the incident sets.
+
+// Links every pair of the `count` faces that share an edge (ends in either direction), each
+// through the edge's slot in both faces. Faces already linked elsewhere keep their other links;
+// an edge shared by more than two of the faces links the first two.
+void linkShared(Geometry::HullFace* const* faces, int count);
+
+// Links f through its edge on a and b (in either direction) to `across`, and `across` back
+// through its edge on a and b. Either may be null, which clears the other's slot. Does nothing
+// to a face without that edge.
+void linkAcross(Geometry::HullFace* f, Geometry::HullFace* across, const Vertex* a,
+                const Vertex* b);
+
+// The slot of f's edge on a and b (in either direction), or -1.
+int edgeSlot(const Geometry::HullFace* f, const Vertex* a, const Vertex* b);
+
+// The links of a fan that replaces a region of faces: fan[i] is the face on the horizon edge
+// horizon[i] -> horizon[i+1] (indices mod n) and the new vertex p. Each fan face lies across its
+// horizon edge from the face beyond and across its edges at p from the fan faces before and
+// after it. A face beyond an edge of `found` that the horizon cycle left out (a horizon that is
+// not one simple cycle) is unlinked there where it still names a face of the region
+// (`inRegion`), rather than left pointing at a face about to go. The faces beyond that were
+// linked to the fan are appended to `beyond`, emptied first.
+void linkFan(const std::vector<Geometry::HullFace*>& fan, const std::vector<Vertex*>& horizon,
+             const Vertex* p, const HorizonEdges& found, const HorizonEdges& edges,
+             const std::function<bool(const Geometry::HullFace*)>& inRegion,
+             std::vector<Geometry::HullFace*>& beyond);
+
+// Every face of faceMap has three links, each to a face of faceMap that has the same edge and
+// links back through it; on a hull that is not flat the neighbour runs along the edge the other
+// way. Empty when that holds, otherwise a sentence naming the first face at fault.
+std::string neighborLinkFault(const Geometry::HullFaceMap& faceMap, bool flat);

@@ -1,0 +1,119 @@
+#include "geometry/hull/HullRecords.h"
+
+#include <new>
+
+#include "geometry/kernel/SpareRecords.h"
+
+using Geometry::HullFace;
+
+HullRecords::~HullRecords() { releaseAll(); }
+
+void* HullRecords::carve(std::size_t size) {
+    if (chunkIndex < chunks.size() && chunkUsed + size > chunkSize) {
+        ++chunkIndex;
+        chunkUsed = 0;
+    }
+    if (chunkIndex >= chunks.size()) {
+        chunks.push_back(static_cast<char*>(::operator new(chunkSize)));
+        chunkIndex = chunks.size() - 1;
+        chunkUsed = 0;
+    }
+    void* block = chunks[chunkIndex] + chunkUsed;
+    chunkUsed += size;
+    markInUse(block, size);
+    return block;
+}
+
+void* HullRecords::spareOrCarved(std::vector<void*>& spare, std::size_t size) {
+    if (spare.empty()) return carve(size);
+    void* block = spare.back();
+    spare.pop_back();
+    markInUse(block, size);
+    return block;
+}
+
+bool HullRecords::isNode(std::size_t bytes, std::size_t alignment) {
+    return bytes <= largestNode && alignment <= nodeClassStep;
+}
+
+std::size_t HullRecords::nodeSize(std::size_t bytes) {
+    return HullRecordSizes::roundUp(bytes == 0 ? 1 : bytes);
+}
+
+std::vector<void*>& HullRecords::spareNodesOfSize(std::size_t size) {
+    return spareNodes[size / nodeClassStep - 1];
+}
+
+HullFace* HullRecords::makeFace(Vertex* a, Vertex* b, Vertex* c) {
+    auto* face = new (spareOrCarved(spareFaces, faceSize)) HullFace(a, b, c);
+    face->pooled = true;
+    return face;
+}
+
+void HullRecords::release(HullFace* f) {
+    if (!holds(f)) {
+        delete f;
+        return;
+    }
+    f->~HullFace();
+    spareFaces.push_back(f);
+    markSpare(f, faceSize);
+}
+
+Vertex* HullRecords::makeVertex(double x, double y, double z) {
+    char* block = static_cast<char*>(carve(vertexSize));
+    auto* coords = reinterpret_cast<double*>(block + vertexCoordsOffset);
+    coords[0] = x;
+    coords[1] = y;
+    coords[2] = z;
+    return new (block) Vertex(coords, 3, this);
+}
+
+void* HullRecords::allocateNode(std::size_t bytes, std::size_t alignment) {
+    if (!isNode(bytes, alignment)) return ::operator new(bytes, std::align_val_t(alignment));
+    ++nodeCount;
+    const std::size_t size = nodeSize(bytes);
+    return spareOrCarved(spareNodesOfSize(size), size);
+}
+
+void HullRecords::releaseNode(void* block, std::size_t bytes, std::size_t alignment) {
+    if (!isNode(bytes, alignment)) {
+        ::operator delete(block, bytes, std::align_val_t(alignment));
+        return;
+    }
+    --nodeCount;
+    const std::size_t size = nodeSize(bytes);
+    spareNodesOfSize(size).push_back(block);
+    markSpare(block, size);
+}
+
+void HullRecords::destroy(Vertex* v) {
+    if (!holds(v)) {
+        delete v;
+        return;
+    }
+    v->coords = nullptr;  // in the block, not the vertex's to free
+    v->~Vertex();
+}
+
+void HullRecords::rewind() {
+    spareFaces.clear();
+    for (std::vector<void*>& spare : spareNodes) spare.clear();
+    nodeCount = 0;
+    chunkIndex = 0;
+    chunkUsed = 0;
+    for (char* chunk : chunks) markSpare(chunk, chunkSize);
+}
+
+void HullRecords::releaseAll() {
+    for (char* chunk : chunks) {
+        markInUse(chunk, chunkSize);
+        ::operator delete(chunk);
+    }
+    std::vector<char*>().swap(chunks);
+    std::vector<void*>().swap(spareFaces);
+    for (std::vector<void*>& spare : spareNodes) std::vector<void*>().swap(spare);
+    nodeCount = 0;
+    chunkIndex = 0;
+    chunkUsed = 0;
+}

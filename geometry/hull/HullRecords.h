@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "geometry/hull/HullFace.h"
+#include "geometry/kernel/NodeAllocator.h"
+#include "geometry/kernel/Vertex.h"
+
+namespace HullRecordSizes {
+// Blocks keep the alignment that operator new gives.
+constexpr std::size_t roundUp(std::size_t size) { return (size + 15) / 16 * 16; }
+}  // namespace HullRecordSizes
+
+// Where a ConvexHull keeps the face records it makes, the lifted vertices made for it and the
+// nodes of its ordered maps and sets (faceMap and the incident sets of those vertices): blocks
+// carved from chunks that the hull owns. A face or a node that leaves goes back to a list of
+// spare blocks of its size, which the next ones take again; clear() and the destructor release
+// every record at once (the chunks stay for the next relift until the hull itself goes). A
+// vertex's block holds the record and its three coordinates side by side. Nodes are handed out
+// as a NodeSource, so the maps and sets keep their ordering and keys.
+//
+// Where a record lies changes nothing the hull decides: corner cycles and the horizon start at
+// the corner first in the plane, never at the lowest address.
+//
+// Kept for speed, for the relift. The records: at 10,000 points bench/instruction_probe's
+// relift took 23 to 40 % less wall time in 6 of 7 rounds, and reference_bench's
+// BM_LiftmapRelift/10000 2 to 29 % less, with 15 % fewer last-level data misses (callgrind); in
+// instructions 4.8 % less at 1,000 and 10,000 points, a click under 1 %. The nodes besides: a
+// relift 10 to 11 % fewer instructions at 1,000 and 10,000 points, and at 10,000 points 25 to
+// 50 % less wall time in three rounds. Figures in docs/performance.md ("The hull's records in a
+// pool", "The hull's nodes in its pool").
+class HullRecords final : public NodeSource {
+  public:
+    HullRecords() = default;
+    ~HullRecords();
+    HullRecords(const HullRecords&) = delete;
+    HullRecords& operator=(const HullRecords&) = delete;
+
+    // HullFace(a, b, c): corners running a -> b -> c seen from outside, in a block of the pool.
+    Geometry::HullFace* makeFace(Vertex* a, Vertex* b, Vertex* c);
+    // True when f was made here.
+    static bool holds(const Geometry::HullFace* f) { return f->pooled; }
+    // The face goes back to the pool (a face made elsewhere is deleted); nothing may refer to it
+    // afterwards.
+    void release(Geometry::HullFace* f);
+
+    // A vertex at (x, y, z) taking the next vertex id, in a block of the pool.
+    Vertex* makeVertex(double x, double y, double z);
+    // True when v was made here.
+    static bool holds(const Vertex* v) {
+        return v->coords == reinterpret_cast<const double*>(reinterpret_cast<const char*>(v) +
+                                                            vertexCoordsOffset);
+    }
+    // Destroys a vertex made here (its sets and maps release their nodes); its block stays
+    // until releaseAll or rewind. A vertex made elsewhere is deleted.
+    static void destroy(Vertex* v);
+
+    // Nodes of the maps and sets of the hull and of the vertices made here.
+    void* allocateNode(std::size_t bytes, std::size_t alignment) override;
+    void releaseNode(void* node, std::size_t bytes, std::size_t alignment) override;
+    // Blocks handed out as nodes and not yet given back, for tests.
+    std::size_t nodesInUse() const { return nodeCount; }
+
+    // Every record made here is gone (the caller has destroyed what needs it): the chunks are
+    // used again from their start.
+    void rewind();
+    // The same, and the chunks are freed.
+    void releaseAll();
+
+  private:
+    static constexpr std::size_t faceSize = HullRecordSizes::roundUp(sizeof(Geometry::HullFace));
+    static constexpr std::size_t vertexCoordsOffset = HullRecordSizes::roundUp(sizeof(Vertex));
+    static constexpr std::size_t vertexSize =
+        vertexCoordsOffset + HullRecordSizes::roundUp(3 * sizeof(double));
+
+    // A block of `size` from the spare list, or carved when that is empty.
+    void* spareOrCarved(std::vector<void*>& spare, std::size_t size);
+
+    // Nodes up to this size (and alignment) are carved here, in size classes of 16 bytes; larger
+    // ones, which the maps and sets never ask for, come from the heap.
+    static constexpr std::size_t nodeClassStep = 16;
+    static constexpr std::size_t largestNode = 64;
+    std::array<std::vector<void*>, largestNode / nodeClassStep> spareNodes;
+    std::size_t nodeCount = 0;
+    // Whether a block of this size and alignment is one of the nodes carved here; its block size
+    // and the spare list of that size.
+    static bool isNode(std::size_t bytes, std::size_t alignment);
+    static std::size_t nodeSize(std::size_t bytes);
+    std::vector<void*>& spareNodesOfSize(std::size_t size);
+
+    // Blocks are carved from chunks of this size, in order; rewind starts again at the first.
+    static constexpr std::size_t chunkSize = 256 * 1024;
+    std::vector<char*> chunks;
+    std::size_t chunkIndex = 0;  // the chunk being carved, chunks.size() when none
+    std::size_t chunkUsed = 0;
+    std::vector<void*> spareFaces;
+
+    void* carve(std::size_t size);
+};

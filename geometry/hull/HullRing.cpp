@@ -1,0 +1,98 @@
+#include "geometry/hull/HullRing.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "geometry/hull/HullFace.h"
+
+using Geometry::Face;
+using Geometry::HullFace;
+
+Face* lowestIdFace(const Vertex* v) {
+    Face* lowest = nullptr;
+    for (Face* f : v->incidentFaces) {
+        if (!lowest || f->id < lowest->id) lowest = f;
+    }
+    return lowest;
+}
+
+Face** orderedRing(const Vertex* v) {
+    const std::size_t m = v->incidentFaces.size();
+    Face** ring = new Face*[m];
+    if (m == 0) return ring;
+    ring[0] = lowestIdFace(v);
+    for (std::size_t i = 1; i < m; ++i) {
+        const auto* before = static_cast<const HullFace*>(ring[i - 1]);
+        // The corner slot of v (the first, as orderIncidentFaces finds it): the edge from v to
+        // the corner after it is the edge of that slot.
+        int slot = 0;
+        while (slot < before->vertexCount && before->vertices[slot] != v) ++slot;
+        HullFace* next = slot < 3 ? before->neighbors[slot] : nullptr;
+        const bool closes = next &&
+                            std::find(next->vertices, next->vertices + next->vertexCount, v) !=
+                                next->vertices + next->vertexCount &&
+                            std::find(ring, ring + i, next) == ring + i;
+        if (!closes) {
+            delete[] ring;
+            return v->orderIncidentFaces();
+        }
+        ring[i] = next;
+    }
+    return ring;
+}
+
+// Defined with the ring walk by links, whose fallback it is.
+Face** Vertex::orderIncidentFaces() const {
+    // Consecutive faces share the edge from this vertex to the corner w that follows it in the
+    // earlier face: clockwise around the vertex seen from outside a hull whose faces run
+    // counterclockwise. On a closed hull the walk meets every incident face once. On an open
+    // ring (an edge at this vertex with one face) the walk finds no unplaced successor at the
+    // open end; it then starts again from the first unplaced face in set order, so the result
+    // still holds every incident face exactly once and the walk ends after m steps.
+    const std::size_t m = incidentFaces.size();
+    Face** result = new Face*[m];
+    if (m == 0) return result;
+    // The ring is short (the vertex's degree): the faces placed so far, result[0..i-1], are
+    // searched linearly.
+    std::size_t placedCount = 0;
+    const auto isPlaced = [result, &placedCount](const Face* f) {
+        return std::find(result, result + placedCount, f) != result + placedCount;
+    };
+    // The walk starts at the face with the lowest id, so that the ring, and the envelope face
+    // made from it, start where the numbering says rather than where the records lie.
+    result[0] = *std::min_element(incidentFaces.begin(), incidentFaces.end(),
+                                  [](const Face* a, const Face* b) { return a->id < b->id; });
+    placedCount = 1;
+    for (std::size_t i = 1; i < m; ++i) {
+        const Face* g = result[i - 1];
+        std::uint32_t following = id;
+        for (int c = 0; c < g->vertexCount; ++c) {
+            if (g->vertices[c]->id == id) {
+                following = g->vertices[(c + 1) % g->vertexCount]->id;
+                break;
+            }
+        }
+        Face* next = nullptr;
+        for (Face* candidate : incidentFaces) {
+            if (candidate->id == g->id || isPlaced(candidate)) continue;
+            for (int c = 0; c < candidate->vertexCount; ++c) {
+                if (candidate->vertices[c]->id == following) {
+                    next = candidate;
+                    break;
+                }
+            }
+            if (next) break;
+        }
+        if (!next) {
+            for (Face* candidate : incidentFaces) {
+                if (!isPlaced(candidate)) {
+                    next = candidate;
+                    break;
+                }
+            }
+        }
+        result[i] = next;
+        placedCount = i + 1;
+    }
+    return result;
+}

@@ -1,0 +1,108 @@
+#include "geometry/hull/VisibleRegion.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "geometry/hull/HullVisibility.h"
+#include "geometry/kernel/Face.h"
+
+using Geometry::HullFace;
+
+std::uint64_t VisibleRegion::lastStamp = 0;
+
+bool VisibleRegion::search(HullFace* seed, const Vertex* p, std::vector<HullFace*>& visible) {
+    visible.clear();
+    if (!seed || !HullVisibility::sees(seed, p)) return false;
+    // Two stamps per search: met (regionStamp - 1) and admitted (regionStamp).
+    lastStamp += 2;
+    regionStamp = lastStamp;
+    const std::uint64_t met = regionStamp - 1;
+
+    // 1. From the seed across every edge into the faces p sees; a face it does not see bounds
+    //    the search.
+    pending.clear();
+    pending.push_back(seed);
+    seed->searchStamp = met;
+    while (!pending.empty()) {
+        HullFace* f = pending.back();
+        pending.pop_back();
+        if (!HullVisibility::sees(f, p)) continue;
+        f->searchStamp = regionStamp;
+        visible.push_back(f);
+        for (HullFace* across : f->neighbors) {
+            if (!across) return false;  // a face not linked: the links cannot be trusted
+            if (across->searchStamp >= met) continue;
+            across->searchStamp = met;
+            pending.push_back(across);
+        }
+    }
+
+    // 2. In ascending id, as the scan meets them in faceMap.
+    std::sort(visible.begin(), visible.end(),
+              [](const HullFace* left, const HullFace* right) { return left->id < right->id; });
+    return true;
+}
+
+void VisibleRegion::adopt(const std::vector<HullFace*>& visible) {
+    lastStamp += 2;
+    regionStamp = lastStamp;
+    for (HullFace* f : visible) f->searchStamp = regionStamp;
+}
+
+void VisibleRegion::horizonOf(const std::vector<HullFace*>& visible,
+                              std::vector<HorizonEdge>& edges) const {
+    edges.clear();
+    for (HullFace* f : visible) {
+        for (int c = 0; c < 3; ++c) {
+            HullFace* across = f->neighbors[c];
+            if (across && across->searchStamp == regionStamp) continue;
+            edges.push_back({f->vertices[c], f->vertices[(c + 1) % 3], across});
+        }
+    }
+}
+
+std::size_t VisibleRegion::PlaceHash::operator()(const Place& place) const {
+    return std::hash<std::uint64_t>()(place.first * 0x9E3779B97F4A7C15ull ^ place.second);
+}
+
+VisibleRegion::Place VisibleRegion::placeOf(const Vertex* v) {
+    Place place;
+    std::memcpy(&place.first, &v->coords[0], sizeof place.first);
+    std::memcpy(&place.second, &v->coords[1], sizeof place.second);
+    return place;
+}
+
+void VisibleRegion::addTwin(Vertex* v) { twins.emplace(placeOf(v), v); }
+
+void VisibleRegion::forgetTwins() { twins.clear(); }
+
+HullFace* VisibleRegion::seedUnder(const Vertex* const* planeCorners, const Vertex* p) const {
+    if (!planeCorners) return nullptr;
+    const Vertex* lifted[3] = {nullptr, nullptr, nullptr};
+    int known = 0;
+    for (int c = 0; c < 3; ++c) {
+        const Vertex* corner = planeCorners[c];
+        if (!corner || corner->isSuper) continue;
+        const auto twin = twins.find(placeOf(corner));
+        if (twin != twins.end()) lifted[known++] = twin->second;
+    }
+    // 1. The lower face over the triangle, where the hull has one on all three twins.
+    if (known == 3) {
+        for (Geometry::Face* f : lifted[0]->incidentFaces) {
+            if (Geometry::hasCorner(f, lifted[1]) && Geometry::hasCorner(f, lifted[2])) {
+                auto* face = static_cast<HullFace*>(f);
+                if (HullVisibility::sees(face, p)) return face;
+            }
+        }
+    }
+    // 2. Otherwise any face at a twin that p sees (a corner is a super corner, whose triangle
+    //    has no lower face over it).
+    for (int c = 0; c < known; ++c) {
+        for (Geometry::Face* f : lifted[c]->incidentFaces) {
+            auto* face = static_cast<HullFace*>(f);
+            if (HullVisibility::sees(face, p)) return face;
+        }
+    }
+    return nullptr;
+}

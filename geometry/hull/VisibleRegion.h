@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "geometry/hull/HullFace.h"
+#include "geometry/hull/HullHorizon.h"
+#include "geometry/kernel/Vertex.h"
+
+// The faces of a convex hull that a new point p sees, found by a search across shared edges
+// (the faces' neighbour links) from one face p is known to see, instead of a test of every
+// face. The result is the reference scan's: every face of faceMap for which HullVisibility::sees is
+// true, in ascending face id.
+//
+// Why the search finds every visible face. Around a hull vertex v the normals of the incident
+// faces run round a convex cone, and the faces that see p are those whose normal n has
+// (p - v) . n > 0: a half-space, which meets the cyclic run of normals in one unbroken stretch.
+// So the visible faces at each vertex follow one another across shared edges, and the visible
+// region of a point outside a convex polytope is connected: walking from one visible face across
+// edges into visible faces reaches them all. The side test is exact (HullVisibility.h), so the
+// argument holds as it stands: the hull it decides on is the exact hull of the lifts under the
+// tie rule, and the search gives the scan's faces.
+// Where it cannot vouch for the result the search says so and the caller scans: no face p sees
+// is known (no seed, or the seed does not see p), or a face met has no link. A flat hull (its
+// faces stand in for a plane, normals to either side) is never searched; the caller scans it.
+//
+// Seeds for a click come from the plane triangulation: the new point lies in the triangle that
+// the plane insert split, so its lift lies below the lower hull face over that triangle and sees
+// it. The accelerator maps plane corners to their lifted twins with an index of its own, keyed by
+// the bits of x and y (nothing in the data model links the twins).
+class VisibleRegion {
+  public:
+    // The faces p sees, searched from `seed`, into `visible` in ascending id. False when the
+    // search cannot vouch for the result (see above); `visible` is then not to be used.
+    bool search(Geometry::HullFace* seed, const Vertex* p,
+                std::vector<Geometry::HullFace*>& visible);
+
+    // Stamps the faces of `visible` (found by a scan) as the current region, so that horizonOf
+    // can tell them from the others.
+    void adopt(const std::vector<Geometry::HullFace*>& visible);
+
+    // The horizon of the current region (the last search's or the last adopted), read off the
+    // neighbour links: for each face of `visible` in order and each of its edges in corner order,
+    // the edge when the face across it is not in the region. Appended to `edges`, emptied first.
+    void horizonOf(const std::vector<Geometry::HullFace*>& visible,
+                   std::vector<HorizonEdge>& edges) const;
+
+    // True when f belongs to the current region.
+    bool inRegion(const Geometry::HullFace* f) const {
+        return f && regionStamp != 0 && f->searchStamp == regionStamp;
+    }
+
+    // The lifted vertex v joins the twin index (the first vertex at a place keeps it).
+    void addTwin(Vertex* v);
+    // The hull was emptied: no twins.
+    void forgetTwins();
+    // A face the lifted point p sees, at the lifted twins of the three plane corners of the
+    // triangle that contained p's plane point: the face on all three twins where the hull has
+    // it, otherwise the first face at one of the twins that sees p. Null when no twin is known
+    // (super corners have none) or no face at them sees p.
+    Geometry::HullFace* seedUnder(const Vertex* const* planeCorners, const Vertex* p) const;
+
+  private:
+    // The place of a point in the plane, by the bits of its x and y.
+    using Place = std::pair<std::uint64_t, std::uint64_t>;
+    struct PlaceHash {
+        std::size_t operator()(const Place& place) const;
+    };
+    static Place placeOf(const Vertex* v);
+
+    // Faces stamped with regionStamp are in the current region; those stamped with
+    // regionStamp - 1 were met by the current search but not admitted. The stamps come from one
+    // count for all searches, so that faces stamped by one search are never taken as met by
+    // another.
+    std::uint64_t regionStamp = 0;
+    static std::uint64_t lastStamp;
+    // Scratch of the search.
+    std::vector<Geometry::HullFace*> pending;
+    std::unordered_map<Place, Vertex*, PlaceHash> twins;
+};
