@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "geometry/envelope/UpperEnvelope.h"
+#include "geometry/hull/KeptFaces.h"
 #include "scene/VoronoiDiagram.h"
 
 namespace {
@@ -54,15 +55,25 @@ void Scene::addPoint(Vertex* vertex) {
 }
 
 void Scene::relift() {
-    // 1. The same hull object, emptied: its faces and old lifted vertices are released.
-    hull->clear();
-    // 2. Every placed point, newest first, lifted with the current paraboloid and fresh ids,
-    //    and inserted in that order; given all at once, the hull knows the points to come.
-    std::vector<Vertex*> lifted;
+    // 1. Every placed point, newest first, lifted with the current paraboloid.
+    std::vector<KeptFaces::Lift> lifts;
+    lifts.reserve(points->size());
     for (const InputPoint& point : *points) {
-        lifted.push_back(liftedVertex(*hull, *paraboloid, point.x, point.y));
+        lifts.push_back({point.x, point.y, paraboloid->heightAt(point.x, point.y)});
     }
-    hull->insertAll(lifted);
+    // 2. The hull of the new lifts: the faces do not depend on the paraboloid, so where the hull
+    //    can vouch for them it keeps them and takes the new heights; otherwise the same hull
+    //    object, emptied (its faces and old lifted vertices released), takes every lift anew
+    //    with a fresh id, in that order. Given all at once, the hull knows the points to come.
+    if (!KeptFaces::relift(*hull, lifts)) {
+        hull->clear();
+        std::vector<Vertex*> lifted;
+        lifted.reserve(lifts.size());
+        for (const KeptFaces::Lift& lift : lifts) {
+            lifted.push_back(hull->makeVertex(lift[0], lift[1], lift[2]));
+        }
+        hull->insertAll(lifted);
+    }
     // 3. The envelope of the new hull. The plane side does not depend on the paraboloid.
     buildEnvelope();
 }

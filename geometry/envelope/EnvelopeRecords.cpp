@@ -17,15 +17,12 @@ constexpr std::size_t roundUp(std::size_t offset, std::size_t alignment) {
 EnvelopeRecords::Layout EnvelopeRecords::layoutFor(int count) {
     const auto n = static_cast<std::size_t>(count);
     Layout layout{};
-    layout.plane = roundUp(n * sizeof(Vertex*), alignof(double));
+    layout.pointers = roundUp(sizeof(HullFace), alignof(Vertex*));
+    layout.plane = roundUp(layout.pointers + n * sizeof(Vertex*), alignof(double));
     layout.corners = roundUp(layout.plane + 4 * sizeof(double), alignof(Vertex));
     layout.coords = roundUp(layout.corners + n * sizeof(Vertex), alignof(double));
     layout.size = roundUp(layout.coords + 3 * n * sizeof(double), alignof(std::max_align_t));
     return layout;
-}
-
-std::size_t EnvelopeRecords::firstBlockSize(int count) {
-    return roundUp(faceOffset(count) + sizeof(HullFace), alignof(HullFace));
 }
 
 void* EnvelopeRecords::BlockPool::allocate(std::size_t size, int count) {
@@ -72,19 +69,17 @@ void EnvelopeRecords::BlockPool::releaseAll() {
 
 HullFace* EnvelopeRecords::makeFace(int count) {
     const Layout layout = layoutFor(count);
-    char* first = static_cast<char*>(idBlocks.allocate(firstBlockSize(count), count));
-    char* second = static_cast<char*>(cornerBlocks.allocate(layout.size, count));
-    auto* ids = reinterpret_cast<std::uint32_t*>(first);
-    auto* pointers = reinterpret_cast<Vertex**>(second);
-    auto* plane = reinterpret_cast<double*>(second + layout.plane);
-    auto* corners = reinterpret_cast<Vertex*>(second + layout.corners);
-    auto* coords = reinterpret_cast<double*>(second + layout.coords);
+    char* block = static_cast<char*>(blocks.allocate(layout.size, count));
+    auto* pointers = reinterpret_cast<Vertex**>(block + layout.pointers);
+    auto* plane = reinterpret_cast<double*>(block + layout.plane);
+    auto* corners = reinterpret_cast<Vertex*>(block + layout.corners);
+    auto* coords = reinterpret_cast<double*>(block + layout.coords);
     for (int i = 0; i < count; ++i) {
         double* xyz = coords + 3 * i;
         for (int axis = 0; axis < 3; ++axis) xyz[axis] = 0.0;
-        pointers[i] = new (corners + i) Vertex(xyz, 3, ids[i]);
+        pointers[i] = new (corners + i) Vertex(xyz, 3);
     }
-    auto* face = new (first + faceOffset(count)) HullFace();
+    auto* face = new (block) HullFace();
     face->vertices = pointers;
     face->vertexCount = count;
     face->normal = plane;
@@ -94,11 +89,9 @@ HullFace* EnvelopeRecords::makeFace(int count) {
 void EnvelopeRecords::release(HullFace* face) {
     const int count = face->vertexCount;
     const Layout layout = layoutFor(count);
-    char* first = reinterpret_cast<char*>(face) - faceOffset(count);
-    // The face's corner array starts its second block (the corner order only permutes it).
-    char* second = reinterpret_cast<char*>(face->vertices);
-    auto* corners = reinterpret_cast<Vertex*>(second + layout.corners);
-    // The arrays belong to the blocks: the destructors must not free them.
+    char* block = reinterpret_cast<char*>(face);
+    auto* corners = reinterpret_cast<Vertex*>(block + layout.corners);
+    // The arrays belong to the block: the destructors must not free them.
     for (int i = 0; i < count; ++i) {
         corners[i].coords = nullptr;
         corners[i].~Vertex();
@@ -106,13 +99,11 @@ void EnvelopeRecords::release(HullFace* face) {
     face->vertices = nullptr;
     face->normal = nullptr;
     face->~HullFace();
-    idBlocks.release(first, firstBlockSize(count), count);
-    cornerBlocks.release(second, layout.size, count);
+    blocks.release(block, layout.size, count);
 }
 
 void EnvelopeRecords::releaseAll() {
     // The faces still in use hold no memory of their own outside their blocks (their corners'
     // incident sets and maps are empty), so their memory can go without running destructors.
-    idBlocks.releaseAll();
-    cornerBlocks.releaseAll();
+    blocks.releaseAll();
 }

@@ -81,8 +81,9 @@ void EnvelopeUpdater::rebuild(const ConvexHull& hull, double slope, double cente
 //    vertices account for the change of 3 x (number of faces). The list's vertices must also
 //    be the hull's oldest ones: vertices leave a hull only all at once (clear), after which
 //    every id is new. Otherwise rebuild. Nothing has taken an id yet.
-// 3. In ascending vertex id, as a rebuild goes: a remade vertex gets a new face from the
-//    rebuild's steps, in its place in the list; every other face takes new ids.
+// 3. A remade vertex gets a new face from the rebuild's steps, in its place in the list; every
+//    other face stays as it is. The ids the faces hold differ from a rebuild's; what is drawn
+//    (the faces, their corner cycles, the list's order) is the same.
 void EnvelopeUpdater::update(const ConvexHull& hull, double slope, double centerX, double centerY,
                              double offset, std::list<HullFace*>& envelope) {
     const Envelope::Surface s{slope, centerX, centerY, offset};
@@ -136,30 +137,13 @@ void EnvelopeUpdater::update(const ConvexHull& hull, double slope, double center
         return;
     }
 
-    // 3. The kept faces are renumbered from copies of the counters, which go back before each
-    //    face that is made afresh takes its ids.
-    std::uint32_t vertexIds = nextVertexId;
-    std::uint32_t faceIds = nextFaceId;
-    std::size_t kept = 0;  // the entries before this one have their ids
-    const auto renumberUpTo = [&](std::size_t end) {
-        for (; kept < end; ++kept)
-            EnvelopeRecords::renumber(index[kept].record, vertexIds, faceIds);
-    };
+    // 3. The remade faces, in their places in the list; the others keep theirs, ids and all.
     for (const auto& [at, v] : remadeEntries) {
-        renumberUpTo(at);
         Entry& entry = index[at];
-        nextVertexId = vertexIds;
-        nextFaceId = faceIds;
         records.release(entry.record);
         entry.record = *entry.face = freshFace(v, s);
         entry.degree = v->incidentFaces.size();
-        vertexIds = nextVertexId;
-        faceIds = nextFaceId;
-        kept = at + 1;
     }
-    renumberUpTo(index.size());
-    nextVertexId = vertexIds;
-    nextFaceId = faceIds;
     for (const Vertex* v : newVertices) {
         HullFace* face = freshFace(v, s);
         index.push_back(

@@ -10,16 +10,15 @@
 #include "geometry/hull/ConvexHull.h"
 #include "geometry/hull/HullFace.h"
 
-// Keeps an envelope list in step with a hull between whole rebuilds, with the result and the
-// ids of a whole rebuild (buildUpperEnvelope) after every call.
+// Keeps an envelope list in step with a hull between whole rebuilds: after every call the list
+// draws what a whole rebuild (buildUpperEnvelope) would give, the same faces with the same
+// corner cycles in the same order, though its ids differ.
 //
 // The face of a hull vertex depends only on its ring of incident faces and on the paraboloid.
 // After an insertion only the corners of the new hull faces have another ring, so only their
-// faces are made again, from the rebuild's own steps. Every other face keeps its corners and
-// takes new ids, in the order a rebuild hands them out: for each hull vertex in ascending id,
-// its corners in the order the ring walk made them, then its face. The corners of one face hold
-// consecutive ids in that order; the faces and corners this object makes come from its own
-// pool (geometry/envelope/EnvelopeRecords.h), which keeps those ids in one array per face.
+// faces are made again, from the rebuild's own steps, and take new ids; every other face stays
+// as it is. The faces and corners this object makes come from its own pool
+// (geometry/envelope/EnvelopeRecords.h).
 class EnvelopeUpdater {
   public:
     EnvelopeUpdater() = default;

@@ -14,6 +14,14 @@ std::uint32_t nextFaceId = 0;
 namespace Geometry {
 
 namespace {
+// Plane order, then height; by id only between records at exactly one point.
+bool comesFirst(const Vertex* a, const Vertex* b) {
+    if (precedesInPlane(a->coords, b->coords)) return true;
+    if (precedesInPlane(b->coords, a->coords)) return false;
+    if (a->z() != b->z()) return a->z() < b->z();
+    return a->id < b->id;
+}
+
 // Seen from straight above the plane: counterclockwise in x-right, y-up coordinates.
 constexpr double defaultViewPoint[3] = {0.0, 0.0, 1.0};
 
@@ -34,7 +42,8 @@ void Face::initialize(const double* viewPoint, bool counterClockwise) {
         return;
     }
     isOuter = false;
-    // The corners in plane order (smallest x, then y; equal places by id), duplicates dropped,
+    // The corners in plane order (smallest x, then y; then by height, and only records at one
+    // point by id, where the order draws the same), duplicates dropped,
     // so that the cycle the ordering makes starts where the coordinates say, never where the
     // records lie. The ordering then goes straight back into the face's own array. A face of up
     // to a dozen corners, as nearly all are, sorts them on the stack.
@@ -44,11 +53,7 @@ void Face::initialize(const double* viewPoint, bool counterClockwise) {
     if (vertexCount > cornersOnStack) onHeap.resize(static_cast<std::size_t>(vertexCount));
     Vertex** sorted = vertexCount > cornersOnStack ? onHeap.data() : onStack;
     std::copy(vertices, vertices + vertexCount, sorted);
-    std::sort(sorted, sorted + vertexCount, [](const Vertex* a, const Vertex* b) {
-        if (precedesInPlane(a->coords, b->coords)) return true;
-        if (precedesInPlane(b->coords, a->coords)) return false;
-        return a->id < b->id;
-    });
+    std::sort(sorted, sorted + vertexCount, comesFirst);
     const int distinct = static_cast<int>(std::unique(sorted, sorted + vertexCount) - sorted);
     orderCyclically(sorted, distinct, viewPoint ? viewPoint : defaultViewPoint, counterClockwise,
                     vertices);

@@ -9,16 +9,10 @@ std::uint32_t nextVertexId = 0;
 Vertex::Vertex(double* coords, int coordCount) : Vertex(coords, coordCount, heapNodes()) {}
 
 Vertex::Vertex(double* coords, int coordCount, NodeSource* nodes)
-    : id(ownId),
+    : id(nextVertexId++),
       isSuper(false),
       coords(coords),
       incidentFaces(NodeAllocator<Geometry::Face*>(nodes)),
-      coordCount(coordCount),
-      ownId(nextVertexId++) {}
-
-Vertex::Vertex(double* coords, int coordCount, std::uint32_t& idSlot)
-    : id(idSlot), isSuper(false), coords(coords), coordCount(coordCount) {
-    id = nextVertexId++;
-}
+      coordCount(coordCount) {}
 
 Vertex::~Vertex() { delete[] coords; }

@@ -18,11 +18,7 @@ extern std::uint32_t nextVertexId;
 // One point of the plane (2 coordinates) or of space (3: a lifted point or an envelope corner).
 // Adjacency of the triangulation and of the hull lives here rather than in the faces.
 struct Vertex {
-    // Reads and writes as a plain number. It is kept in the record itself (ownId) for every
-    // vertex except the envelope corners of geometry/envelope/EnvelopeRecords, which keep theirs in
-    // an array of their face, so that the envelope's renumbering after a click writes that array
-    // instead of every corner record.
-    std::uint32_t& id;
+    std::uint32_t id;
     bool isSuper;  // a corner of the triangulation's super-triangle
     double* coords;
     // Faces that have this vertex as a corner. Its nodes come from the heap, or from the pool of
@@ -38,8 +34,6 @@ struct Vertex {
 
     // Takes the next id and keeps the coordinate array, which it releases.
     Vertex(double* coords, int coordCount);
-    // The same with the id kept in idSlot, which must outlive the vertex.
-    Vertex(double* coords, int coordCount, std::uint32_t& idSlot);
     // The first form, with the incident set's nodes from `nodes`, which must outlive the vertex.
     Vertex(double* coords, int coordCount, NodeSource* nodes);
     ~Vertex();
@@ -59,7 +53,4 @@ struct Vertex {
     // an edge at this vertex (clockwise seen from outside the hull). A new array with one entry
     // per incident face, released by the caller with delete[].
     Geometry::Face** orderIncidentFaces() const;
-
-  private:
-    std::uint32_t ownId = 0;
 };

@@ -34,9 +34,8 @@ using Digests = std::vector<std::string>;
 void playRecording(ScenarioDriver& driver, const std::vector<ScenarioStep>& steps,
                    Digests& digests) {
     for (const ScenarioStep& step : steps) {
-        const DigestBase stepStart = DigestBase::now();
         ASSERT_TRUE(driver.play(step));
-        digests.push_back(sceneDigest(driver.scene(), stepStart));
+        digests.push_back(sceneDigest(driver.scene()));
     }
 }
 

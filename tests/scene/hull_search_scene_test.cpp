@@ -1,12 +1,15 @@
 // The scene hands the hull what its search needs: a click passes the triangle the plane insert
-// split, a relift passes every point at once. Both then find the faces a new point sees by
-// search (the hull's audit counts it and compares each search with the scan).
+// split, and a relift that re-inserts passes every point at once. Both then find the faces a new
+// point sees by search (the hull's audit counts it and compares each search with the scan). A
+// relift of a hull that is the one hull of its points keeps its faces and inserts nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "geometry/hull/ConvexHull.h"
 #include "scene/PointList.h"
@@ -18,26 +21,62 @@
 
 namespace {
 
-TEST(SceneHullSearch, ClicksAndReliftsSearchFromTheirSeeds) {
+constexpr int firstFaces = 4;  // the first four points make the first faces without a search
+
+// Places the points, each click searched from its seed.
+void clickAll(Scene& scene, PointList& points, const std::vector<std::pair<double, double>>& at,
+              const ConvexHull::SearchAudit& audit) {
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const std::size_t searchedBefore = audit.searched;
+        placePoint(points, scene, at[i].first, at[i].second);
+        if (i >= firstFaces) {
+            EXPECT_EQ(audit.searched, searchedBefore + 1) << "click " << i;
+        }
+    }
+}
+
+TEST(SceneHullSearch, ClicksSearchFromTheirSeedsAndARelitOneHullKeepsItsFaces) {
     ConvexHull::SearchAudit audit;
     ConvexHull::audit = &audit;
     PointList points;
     Scene scene(points);
     std::mt19937 random(71u);
     std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
-    constexpr int clicks = 60;
-    constexpr int firstFaces = 4;  // the first four points make the first faces without a search
-    for (int i = 0; i < clicks; ++i) {
-        const std::size_t searchedBefore = audit.searched;
-        placePoint(points, scene, coordinate(random), coordinate(random));
-        if (i >= firstFaces) {
-            EXPECT_EQ(audit.searched, searchedBefore + 1) << "click " << i;
-        }
-    }
+    std::vector<std::pair<double, double>> at;
+    for (int i = 0; i < 60; ++i) at.emplace_back(coordinate(random), coordinate(random));
+    clickAll(scene, points, at, audit);
     const std::size_t searchedBefore = audit.searched;
+    const auto faceIds = [&scene] {
+        std::vector<std::uint32_t> ids;
+        for (const auto& entry : scene.hull->faceMap) ids.push_back(entry.first);
+        return ids;
+    };
+    const std::vector<std::uint32_t> before = faceIds();
     scene.paraboloid->moveCenter(0.25, 0.0);
     scene.relift();
-    EXPECT_EQ(audit.searched, searchedBefore + clicks - firstFaces) << "the relift";
+    EXPECT_EQ(audit.searched, searchedBefore) << "the relift inserted points";
+    EXPECT_EQ(faceIds(), before) << "the relift did not keep the faces";
+    EXPECT_EQ(audit.scanned, 0u);
+    EXPECT_EQ(audit.disagreed, 0u);
+    EXPECT_TRUE(checkScene(scene));
+    ConvexHull::audit = nullptr;
+}
+
+TEST(SceneHullSearch, ReliftOfFourClicksOnABoundaryLineReinsertsSearchingEveryPoint) {
+    ConvexHull::SearchAudit audit;
+    ConvexHull::audit = &audit;
+    PointList points;
+    Scene scene(points);
+    // Four points on the line y = -0.5 below the others: their lifts stand in one vertical
+    // facet, which the order of insertion cuts, so the relift inserts every point anew. Neither
+    // the first four clicks nor the last four lie on one line, so no hull starts flat.
+    std::vector<std::pair<double, double>> at = {{-0.75, -0.5}, {-0.25, -0.5}, {0.0, 0.5},
+                                                 {0.25, -0.5},  {0.75, -0.5},  {-0.5, 0.25}};
+    clickAll(scene, points, at, audit);
+    const std::size_t searchedBefore = audit.searched;
+    scene.paraboloid->changeSlope(0.5);
+    scene.relift();
+    EXPECT_EQ(audit.searched, searchedBefore + at.size() - firstFaces) << "the relift";
     EXPECT_EQ(audit.scanned, 0u);
     EXPECT_EQ(audit.disagreed, 0u);
     EXPECT_TRUE(checkScene(scene));

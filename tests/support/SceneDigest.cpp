@@ -5,9 +5,9 @@
 #include <map>
 #include <vector>
 
-#include "geometry/triangulation/DelaunayFace.h"
 #include "geometry/hull/HullFace.h"
 #include "geometry/kernel/Vertex.h"
+#include "geometry/triangulation/DelaunayFace.h"
 
 namespace {
 
@@ -43,9 +43,7 @@ std::string hex(std::uint64_t value) {
 
 }  // namespace
 
-DigestBase DigestBase::now() { return {nextVertexId, nextFaceId}; }
-
-std::string sceneDigest(const Scene& scene, const DigestBase& stepStart) {
+std::string sceneDigest(const Scene& scene) {
     // Vertices by their rank in their store (the order of creation), so that ids another step
     // took do not shift them.
     std::map<const Vertex*, std::uint64_t> rank;
@@ -67,18 +65,20 @@ std::string sceneDigest(const Scene& scene, const DigestBase& stepStart) {
     addSorted(plane, triangles);
     plane.add(scene.voronoi.size());
 
+    // The lifted side as it is drawn: every hull face by its corners, and the envelope in list
+    // order, each face by the vertex it stands for and its corner count. Ids are left out: a
+    // click's kept envelope faces and a relift's kept hull faces keep theirs.
     Digest lifted;
-    lifted.add(nextVertexId - stepStart.vertexId);
-    lifted.add(nextFaceId - stepStart.faceId);
     std::vector<Corners> hullFaces;
     for (const auto& entry : scene.hull->faceMap) hullFaces.push_back(cornerSet(entry.second));
     lifted.add(hullFaces.size());
     addSorted(lifted, hullFaces);
-    // The envelope is numbered afresh in list order, one face per hull vertex.
     lifted.add(scene.envelope.size());
+    auto owner = scene.hull->vertexMap.begin();
     for (const Geometry::HullFace* face : scene.envelope) {
-        lifted.add(face->id - scene.envelope.front()->id);
+        lifted.add(owner != scene.hull->vertexMap.end() ? rank.at(owner->second) : 0u);
         lifted.add(static_cast<std::uint64_t>(face->vertexCount));
+        if (owner != scene.hull->vertexMap.end()) ++owner;
     }
     return hex(plane.value()) + " " + hex(lifted.value());
 }
