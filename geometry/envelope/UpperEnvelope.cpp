@@ -18,9 +18,6 @@ namespace Envelope {
 
 namespace {
 
-// Far above every hull: envelope corners are ordered clockwise as seen from here.
-constexpr double farAbove[3] = {0.0, 0.0, 1e9};
-
 // A dual point whose tolerance exceeds this fraction of its size (one plus the magnitudes of its
 // x and y) is not known: rounding would set its place. Only faces whose plane points are all but
 // collinear come near this.
@@ -271,7 +268,7 @@ HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners, 
                            EnvelopeRecords* records) {
     const int count = static_cast<int>(corners.size());
     HullFace* face = nullptr;
-    // The corners take vertex ids in ring order; the face takes its id when it is initialized.
+    // The corners take vertex ids in ring order, then the face its id.
     if (records) {
         face = records->makeFace(count);
         for (int i = 0; i < count; ++i) {
@@ -291,7 +288,12 @@ HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners, 
     for (int i = 0; i < count; ++i) {
         face->vertices[i]->placeTolerance = corners[static_cast<std::size_t>(i)].tolerance;
     }
-    face->initialize(farAbove, false);  // clockwise seen from above
+    // The ring runs clockwise around v seen from outside the hull, below its lower faces: seen
+    // from above the corners then turn counterclockwise, and backwards they run clockwise, as an
+    // envelope face does. No orientation is tested.
+    face->number();
+    std::reverse(face->vertices, face->vertices + count);
+    Geometry::startAtFirstInPlane(face->vertices, count);
     const Plane plane = tangentPlane(v, s);
     std::copy(plane.begin(), plane.end(), face->normal);
     return face;

@@ -62,7 +62,7 @@ void Face::initialize(const double* viewPoint, bool counterClockwise) {
 void startAtFirstInPlane(Vertex** corners, int n) {
     int first = 0;
     for (int k = 1; k < n; ++k) {
-        if (precedesInPlane(corners[k]->coords, corners[first]->coords)) first = k;
+        if (comesFirst(corners[k], corners[first])) first = k;
     }
     std::rotate(corners, corners + first, corners + n);
 }

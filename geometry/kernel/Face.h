@@ -37,8 +37,9 @@ class Face {
 };
 
 // Turns the cycle corners[0..n) so that it starts at the corner that comes first in the plane
-// (smallest x, then smallest y): a start that follows the coordinates, never record addresses,
-// so the same points give the same cycles on every run.
+// (smallest x, then smallest y; then the lowest, and only between corners at one point the
+// oldest): a start that follows the coordinates, never record addresses, so the same points give
+// the same cycles on every run.
 void startAtFirstInPlane(Vertex** corners, int n);
 
 // Orders the vertices of vertexSet (consumed) cyclically as seen from viewPoint. Vertices are
