@@ -23,7 +23,8 @@ class ConvexHull {
   public:
     Geometry::HullFaceMap faceMap{NodeAllocator<Geometry::HullFaceMap::value_type>(
         &records)};  // ascending id = creation order
-    std::map<std::uint32_t, Vertex*> vertexMap;
+    using VertexMap = std::map<std::uint32_t, Vertex*>;
+    VertexMap vertexMap;
     bool valid = false;  // faces exist: set by the fourth insertion, cleared by clear()
     // The vertices so far lie in one plane: their plane points lie exactly on one line, so
     // their lifts stand in one vertical plane. The four faces built at the fourth vertex then
@@ -53,6 +54,9 @@ class ConvexHull {
     // Back to the freshly constructed state: releases every vertex and face, valid false. The
     // records of the hull's pool go in one step.
     void clear();
+
+    // The vertex whose plane place is exactly xy (its first two coordinates), or null.
+    Vertex* vertexAt(const double* xy) const { return region.twinAt(xy); }
 
     // A lifted vertex at (x, y, z), taking the next vertex id, in the hull's pool: for insert or
     // insertAll into this hull, which then owns it (clear() releases it). Vertices made with new

@@ -1,9 +1,8 @@
 #include "geometry/hull/KeptFaces.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <functional>
-#include <unordered_map>
 #include <utility>
 
 #include "geometry/hull/ConvexHull.h"
@@ -14,22 +13,6 @@ using Geometry::HullFace;
 namespace KeptFaces {
 
 namespace {
-
-// The place of a point in the plane, by the bits of its x and y.
-using Place = std::pair<std::uint64_t, std::uint64_t>;
-
-struct PlaceHash {
-    std::size_t operator()(const Place& place) const {
-        return std::hash<std::uint64_t>()(place.first * 0x9E3779B97F4A7C15ull ^ place.second);
-    }
-};
-
-Place placeOf(const double* xy) {
-    Place place;
-    std::memcpy(&place.first, &xy[0], sizeof place.first);
-    std::memcpy(&place.second, &xy[1], sizeof place.second);
-    return place;
-}
 
 bool isVertical(const HullFace* f) {
     return exactOrientationSign(f->vertices[0]->coords, f->vertices[1]->coords,
@@ -54,28 +37,38 @@ bool hasVerticalFacetOfFour(const ConvexHull& hull) {
 bool relift(ConvexHull& hull, const std::vector<Lift>& lifts) {
     // 1. Only a solid hull on exactly these points, each once, with its links in place.
     if (!hull.valid || hull.flat || hull.vertexMap.size() != lifts.size()) return false;
-    std::unordered_map<Place, Vertex*, PlaceHash> atPlace;
-    atPlace.reserve(hull.vertexMap.size());
-    for (const auto& entry : hull.vertexMap) {
-        if (!atPlace.emplace(placeOf(entry.second->coords), entry.second).second) return false;
-    }
     std::vector<Vertex*> lifted;
     lifted.reserve(lifts.size());
+    std::vector<std::uint32_t> oldIds;
+    oldIds.reserve(lifts.size());
     for (const Lift& lift : lifts) {
-        const auto found = atPlace.find(placeOf(lift.data()));
-        if (found == atPlace.end() || found->second == nullptr) return false;
-        lifted.push_back(found->second);
-        found->second = nullptr;  // each point once
+        Vertex* v = hull.vertexAt(lift.data());
+        const auto inMap = v ? hull.vertexMap.find(v->id) : hull.vertexMap.end();
+        if (inMap == hull.vertexMap.end() || inMap->second != v) return false;
+        lifted.push_back(v);
+        oldIds.push_back(v->id);
     }
+    std::vector<std::uint32_t> sortedIds = oldIds;
+    std::sort(sortedIds.begin(), sortedIds.end());
+    if (std::adjacent_find(sortedIds.begin(), sortedIds.end()) != sortedIds.end()) return false;
     if (hasVerticalFacetOfFour(hull)) return false;
 
-    // 2. New heights and new ids, newest first, as the re-insertion hands them out.
-    hull.vertexMap.clear();
+    // 2. New heights and new ids, newest first, as the re-insertion hands them out; the map's
+    //    entries, taken out in ascending old id, go back under the new ids as they are.
+    std::vector<ConvexHull::VertexMap::node_type> entries;
+    entries.reserve(lifted.size());
+    while (!hull.vertexMap.empty()) {
+        entries.push_back(hull.vertexMap.extract(hull.vertexMap.begin()));
+    }
     for (std::size_t i = 0; i < lifted.size(); ++i) {
         Vertex* v = lifted[i];
+        const std::size_t at = static_cast<std::size_t>(
+            std::lower_bound(sortedIds.begin(), sortedIds.end(), oldIds[i]) - sortedIds.begin());
         v->coords[2] = lifts[i][2];
         v->id = nextVertexId++;
-        hull.vertexMap.emplace_hint(hull.vertexMap.end(), v->id, v);
+        ConvexHull::VertexMap::node_type& entry = entries[at];
+        entry.key() = v->id;
+        hull.vertexMap.insert(hull.vertexMap.end(), std::move(entry));
     }
 
     // 3. The normals of the new heights.

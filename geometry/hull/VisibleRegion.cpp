@@ -77,6 +77,14 @@ void VisibleRegion::addTwin(Vertex* v) { twins.emplace(placeOf(v), v); }
 
 void VisibleRegion::forgetTwins() { twins.clear(); }
 
+Vertex* VisibleRegion::twinAt(const double* xy) const {
+    Place place;
+    std::memcpy(&place.first, &xy[0], sizeof place.first);
+    std::memcpy(&place.second, &xy[1], sizeof place.second);
+    const auto found = twins.find(place);
+    return found != twins.end() ? found->second : nullptr;
+}
+
 HullFace* VisibleRegion::seedUnder(const Vertex* const* planeCorners, const Vertex* p) const {
     if (!planeCorners) return nullptr;
     const Vertex* lifted[3] = {nullptr, nullptr, nullptr};

@@ -56,6 +56,8 @@ class VisibleRegion {
     void addTwin(Vertex* v);
     // The hull was emptied: no twins.
     void forgetTwins();
+    // The lifted vertex at the plane place xy (the first that came there), or null.
+    Vertex* twinAt(const double* xy) const;
     // A face the lifted point p sees, at the lifted twins of the three plane corners of the
     // triangle that contained p's plane point: the face on all three twins where the hull has
     // it, otherwise the first face at one of the twins that sees p. Null when no twin is known
