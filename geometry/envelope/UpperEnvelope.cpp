@@ -321,16 +321,15 @@ void buildFrom(const ConvexHull& hull, double slope, double centerX, double cent
     // the point set, and the ring walk passes over it as over an upper face.
     std::vector<std::pair<std::uint32_t, FaceDual>> dualTable;
     dualTable.reserve(hull.faceMap.size());
-    for (const auto& [id, f] : hull.faceMap) {
-        f->envelopeSlot = static_cast<std::uint32_t>(dualTable.size());
-        dualTable.emplace_back(id, dualOf(f, s));
-    }
-    // Each face finds its dual by its slot in the table; a face that is not in faceMap (an
-    // open ring can reach one only through a broken hull) has its dual worked out afresh.
+    for (const auto& [id, f] : hull.faceMap) dualTable.emplace_back(id, dualOf(f, s));
+    // Each face finds its dual in the table by its id (the table is in ascending id); a face that
+    // is not in faceMap (an open ring can reach one only through a broken hull) has its dual
+    // worked out afresh.
     const auto dualOfFace = [&dualTable, &s](const HullFace* f) {
-        const std::size_t slot = f->envelopeSlot;
-        return slot < dualTable.size() && dualTable[slot].first == f->id ? dualTable[slot].second
-                                                                         : dualOf(f, s);
+        const auto at = std::lower_bound(dualTable.begin(), dualTable.end(), f->id,
+                                         [](const std::pair<std::uint32_t, FaceDual>& entry,
+                                            std::uint32_t id) { return entry.first < id; });
+        return at != dualTable.end() && at->first == f->id ? at->second : dualOf(f, s);
     };
 
     // 6. One face per hull vertex, in ascending id, from the walk around its ring.

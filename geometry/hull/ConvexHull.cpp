@@ -43,12 +43,7 @@ void ConvexHull::clear() {
     // Every vertex goes too, so the faces need not be taken out of their incident sets first.
     // The pool's faces hold nothing of their own to free: they go with the pool below.
     for (auto& entry : faceMap) {
-        HullFace* f = entry.second;
-        if (!HullRecords::holds(f)) {
-            delete f;
-        } else if (f->normal != f->normalStorage || f->vertices != f->cornerStorage) {
-            f->~HullFace();
-        }
+        if (!HullRecords::holds(entry.second)) delete entry.second;
     }
     faceMap.clear();
     facesMade = 0;

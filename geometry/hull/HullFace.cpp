@@ -6,22 +6,20 @@
 namespace Geometry {
 
 HullFace::HullFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint) {
-    cornerStorage[0] = u;
-    cornerStorage[1] = v;
-    cornerStorage[2] = w;
-    vertices = cornerStorage;
+    vertices = new Vertex* [3] { u, v, w };
     vertexCount = 3;
     // Clockwise seen from a point inside the hull is counterclockwise seen from outside.
     initialize(viewPoint, false);
     computeNormal();
 }
 
-HullFace::HullFace(Vertex* a, Vertex* b, Vertex* c) {
-    cornerStorage[0] = a;
-    cornerStorage[1] = b;
-    cornerStorage[2] = c;
-    vertices = cornerStorage;
+HullFace::HullFace(Vertex* a, Vertex* b, Vertex* c, Vertex** cornerArray, double* normalArray) {
+    vertices = cornerArray ? cornerArray : new Vertex*[3];
+    vertices[0] = a;
+    vertices[1] = b;
+    vertices[2] = c;
     vertexCount = 3;
+    normal = normalArray;
     number();
     startAtFirstInPlane(vertices, 3);
     computeNormal();
@@ -41,13 +39,10 @@ void HullFace::computeNormal() {
     }
     double plane[4];
     generalizedCross(rows[0], rows[1], rows[2], plane);
-    if (!normal) normal = normalStorage;
+    if (!normal) normal = new double[3];
     for (int axis = 0; axis < 3; ++axis) normal[axis] = plane[axis];
 }
 
-HullFace::~HullFace() {
-    if (normal != normalStorage) delete[] normal;
-    if (vertices == cornerStorage) vertices = nullptr;  // not the base's to free
-}
+HullFace::~HullFace() { delete[] normal; }
 
 }  // namespace Geometry

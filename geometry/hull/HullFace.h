@@ -29,18 +29,6 @@ class HullFace : public Face {
     // Hull faces only: the faces across the three edges, kept by the hull as faces come and go
     // (null on envelope faces and on a face not yet linked).
     HullFace* neighbors[3] = {nullptr, nullptr, nullptr};
-    // Hull faces only: scratch of the visible-region search, which stamps the faces it meets.
-    std::uint64_t searchStamp = 0;
-    // Hull faces only: scratch of the envelope build, the face's place in its table of duals.
-    std::uint32_t envelopeSlot = 0;
-    // A hull face's corner array and normal live here, in the record (its owner), which saves
-    // two heap blocks per face; kept because a relift gains by it (docs/performance.md). Any
-    // other array the fields are given is freed by the destructor as usual.
-    Vertex* cornerStorage[3] = {nullptr, nullptr, nullptr};
-    double normalStorage[3] = {0.0, 0.0, 0.0};
-    // Made in a hull's pool (geometry/hull/HullRecords), which releases it; false for every other
-    // face.
-    bool pooled = false;
 
     // An empty face for the envelope builder, which fills it in.
     HullFace() = default;
@@ -50,8 +38,11 @@ class HullFace : public Face {
 
     // A hull face whose corners the hull already knows to run a -> b -> c counterclockwise
     // seen from outside: numbered, the cycle started at its corner first in the plane, and
-    // the normal computed.
-    HullFace(Vertex* a, Vertex* b, Vertex* c);
+    // the normal computed. Its corner array and normal are the ones given (room for three
+    // entries each, which whoever gave them releases: see geometry/hull/HullRecords.h), or new
+    // ones the face owns.
+    HullFace(Vertex* a, Vertex* b, Vertex* c, Vertex** cornerArray = nullptr,
+             double* normalArray = nullptr);
 
     // normal = (k1 - k0) x (k2 - k0) of the corners in their current order (three entries, in
     // the face's normal array when it has one).

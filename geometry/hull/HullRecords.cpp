@@ -45,9 +45,9 @@ std::vector<void*>& HullRecords::spareNodesOfSize(std::size_t size) {
 }
 
 HullFace* HullRecords::makeFace(Vertex* a, Vertex* b, Vertex* c) {
-    auto* face = new (spareOrCarved(spareFaces, faceSize)) HullFace(a, b, c);
-    face->pooled = true;
-    return face;
+    char* block = static_cast<char*>(spareOrCarved(spareFaces, faceSize));
+    return new (block) HullFace(a, b, c, reinterpret_cast<Vertex**>(block + faceCornersOffset),
+                                reinterpret_cast<double*>(block + faceNormalOffset));
 }
 
 void HullRecords::release(HullFace* f) {
@@ -55,6 +55,9 @@ void HullRecords::release(HullFace* f) {
         delete f;
         return;
     }
+    // The arrays belong to the block: the destructors must not free them.
+    f->vertices = nullptr;
+    f->normal = nullptr;
     f->~HullFace();
     spareFaces.push_back(f);
     markSpare(f, faceSize);

@@ -41,7 +41,10 @@ class HullRecords final : public NodeSource {
     // HullFace(a, b, c): corners running a -> b -> c seen from outside, in a block of the pool.
     Geometry::HullFace* makeFace(Vertex* a, Vertex* b, Vertex* c);
     // True when f was made here.
-    static bool holds(const Geometry::HullFace* f) { return f->pooled; }
+    static bool holds(const Geometry::HullFace* f) {
+        return reinterpret_cast<const char*>(f->vertices) ==
+               reinterpret_cast<const char*>(f) + faceCornersOffset;
+    }
     // The face goes back to the pool (a face made elsewhere is deleted); nothing may refer to it
     // afterwards.
     void release(Geometry::HullFace* f);
@@ -70,7 +73,13 @@ class HullRecords final : public NodeSource {
     void releaseAll();
 
   private:
-    static constexpr std::size_t faceSize = HullRecordSizes::roundUp(sizeof(Geometry::HullFace));
+    // A face's block: the record, then its corner array and its normal.
+    static constexpr std::size_t faceCornersOffset =
+        HullRecordSizes::roundUp(sizeof(Geometry::HullFace));
+    static constexpr std::size_t faceNormalOffset =
+        faceCornersOffset + HullRecordSizes::roundUp(3 * sizeof(Vertex*));
+    static constexpr std::size_t faceSize =
+        faceNormalOffset + HullRecordSizes::roundUp(3 * sizeof(double));
     static constexpr std::size_t vertexCoordsOffset = HullRecordSizes::roundUp(sizeof(Vertex));
     static constexpr std::size_t vertexSize =
         vertexCoordsOffset + HullRecordSizes::roundUp(3 * sizeof(double));

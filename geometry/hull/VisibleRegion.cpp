@@ -9,32 +9,40 @@
 
 using Geometry::HullFace;
 
-std::uint64_t VisibleRegion::lastStamp = 0;
+bool VisibleRegion::enter(std::vector<const HullFace*>& list, const HullFace* f) {
+    const auto at = std::lower_bound(list.begin(), list.end(), f, std::less<const HullFace*>());
+    if (at != list.end() && *at == f) return false;
+    list.insert(at, f);
+    return true;
+}
+
+bool VisibleRegion::inRegion(const HullFace* f) const {
+    return f && std::binary_search(region.begin(), region.end(), f, std::less<const HullFace*>());
+}
 
 bool VisibleRegion::search(HullFace* seed, const Vertex* p, std::vector<HullFace*>& visible) {
     visible.clear();
+    region.clear();
     if (!seed || !HullVisibility::sees(seed, p)) return false;
-    // Two stamps per search: met (regionStamp - 1) and admitted (regionStamp).
-    lastStamp += 2;
-    regionStamp = lastStamp;
-    const std::uint64_t met = regionStamp - 1;
 
     // 1. From the seed across every edge into the faces p sees; a face it does not see bounds
     //    the search.
+    met.clear();
     pending.clear();
     pending.push_back(seed);
-    seed->searchStamp = met;
+    enter(met, seed);
     while (!pending.empty()) {
         HullFace* f = pending.back();
         pending.pop_back();
         if (!HullVisibility::sees(f, p)) continue;
-        f->searchStamp = regionStamp;
+        enter(region, f);
         visible.push_back(f);
         for (HullFace* across : f->neighbors) {
-            if (!across) return false;  // a face not linked: the links cannot be trusted
-            if (across->searchStamp >= met) continue;
-            across->searchStamp = met;
-            pending.push_back(across);
+            if (!across) {
+                region.clear();
+                return false;  // a face not linked: the links cannot be trusted
+            }
+            if (enter(met, across)) pending.push_back(across);
         }
     }
 
@@ -45,9 +53,8 @@ bool VisibleRegion::search(HullFace* seed, const Vertex* p, std::vector<HullFace
 }
 
 void VisibleRegion::adopt(const std::vector<HullFace*>& visible) {
-    lastStamp += 2;
-    regionStamp = lastStamp;
-    for (HullFace* f : visible) f->searchStamp = regionStamp;
+    region.assign(visible.begin(), visible.end());
+    std::sort(region.begin(), region.end(), std::less<const HullFace*>());
 }
 
 void VisibleRegion::horizonOf(const std::vector<HullFace*>& visible,
@@ -56,7 +63,7 @@ void VisibleRegion::horizonOf(const std::vector<HullFace*>& visible,
     for (HullFace* f : visible) {
         for (int c = 0; c < 3; ++c) {
             HullFace* across = f->neighbors[c];
-            if (across && across->searchStamp == regionStamp) continue;
+            if (inRegion(across)) continue;
             edges.push_back({f->vertices[c], f->vertices[(c + 1) % 3], across});
         }
     }

@@ -37,7 +37,7 @@ class VisibleRegion {
     bool search(Geometry::HullFace* seed, const Vertex* p,
                 std::vector<Geometry::HullFace*>& visible);
 
-    // Stamps the faces of `visible` (found by a scan) as the current region, so that horizonOf
+    // Takes the faces of `visible` (found by a scan) as the current region, so that horizonOf
     // can tell them from the others.
     void adopt(const std::vector<Geometry::HullFace*>& visible);
 
@@ -48,9 +48,7 @@ class VisibleRegion {
                    std::vector<HorizonEdge>& edges) const;
 
     // True when f belongs to the current region.
-    bool inRegion(const Geometry::HullFace* f) const {
-        return f && regionStamp != 0 && f->searchStamp == regionStamp;
-    }
+    bool inRegion(const Geometry::HullFace* f) const;
 
     // The lifted vertex v joins the twin index (the first vertex at a place keeps it).
     void addTwin(Vertex* v);
@@ -72,13 +70,14 @@ class VisibleRegion {
     };
     static Place placeOf(const Vertex* v);
 
-    // Faces stamped with regionStamp are in the current region; those stamped with
-    // regionStamp - 1 were met by the current search but not admitted. The stamps come from one
-    // count for all searches, so that faces stamped by one search are never taken as met by
-    // another.
-    std::uint64_t regionStamp = 0;
-    static std::uint64_t lastStamp;
+    // The current region, and the faces the current search has met, each in ascending address
+    // for look-ups (a region is a few faces: the search keeps these short lists itself, rather
+    // than marks in the face records).
+    std::vector<const Geometry::HullFace*> region;
+    std::vector<const Geometry::HullFace*> met;
     // Scratch of the search.
     std::vector<Geometry::HullFace*> pending;
+    // Enters f in the sorted list; false when it was there already.
+    static bool enter(std::vector<const Geometry::HullFace*>& list, const Geometry::HullFace* f);
     std::unordered_map<Place, Vertex*, PlaceHash> twins;
 };
