@@ -806,3 +806,141 @@ INSTANTIATE_TEST_SUITE_P(Scenes, BrowserTier, ::testing::ValuesIn(scenes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// --- The phone's page alone ----------------------------------------------------------------
+
+// The centre of the red point markers in a picture, in its pixels.
+std::pair<double, double> markerCentre(const WindowImage& image) {
+    constexpr int red = 200;   // at least this much red,
+    constexpr int other = 60;  // at most this much green and blue
+    double sumX = 0.0, sumY = 0.0;
+    long count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const Rgb p = image.at(x, y);
+            if (p.red >= red && p.green <= other && p.blue <= other) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+        }
+    if (count == 0) return {-1.0, -1.0};
+    return {sumX / static_cast<double>(count), sumY / static_cast<double>(count)};
+}
+
+struct Screen {
+    const char* name;
+    Viewport viewport;
+    std::pair<int, int> tapAt;  // CSS pixels of the input window, inside its square
+};
+
+void PrintTo(const Screen& screen, std::ostream* stream) { *stream << screen.name; }
+
+const Screen screens[] = {
+    {"phone", phone, {205, 95}},
+    {"smallPhone", smallPhone, {150, 120}},
+    {"phoneSideways", phoneSideways, {250, 60}},
+};
+
+class PhonePage : public ::testing::TestWithParam<Screen> {};
+
+// The page fits the screen's width, shows both windows whole at load, gives the keys to the
+// input window, and a tap puts its point under the finger: the marker's centre within the
+// third-of-a-pixel jitter and the pixel's own width of the tapped device pixel.
+TEST_P(PhonePage, FitsTheScreenAndTapsLandUnderTheFinger) {
+    const Screen& screen = GetParam();
+    Scene scene{screen.name, {tap(screen.tapAt.first, screen.tapAt.second)}};
+    scene.viewport = screen.viewport;
+    const PageRun page = playPage(scene);
+    EXPECT_EQ(page.numbers.at("failed"), 0) << "the page reported an error";
+    EXPECT_EQ(page.numbers.at("sidewaysScroll"), 0) << "the page scrolls sideways";
+    EXPECT_EQ(page.numbers.at("inputOnScreen"), 1) << "the input window is not wholly on screen";
+    EXPECT_EQ(page.numbers.at("outputOnScreen"), 1) << "the output window is not wholly on screen";
+    EXPECT_EQ(page.numbers.at("inputFocused"), 1) << "the input window has no focus at load";
+    // Crisp: a backing-store pixel for every device pixel of the canvas.
+    const WindowImage input = readPng((page.folder / "input.png").string());
+    EXPECT_EQ(input.width(), page.numbers.at("inputWidth"));
+    EXPECT_EQ(input.height(), page.numbers.at("inputHeight"));
+
+    constexpr double markerTolerance = 1.5;  // device pixels
+    const auto [x, y] = markerCentre(input);
+    const int scale = screen.viewport.scale;
+    EXPECT_NEAR(x, screen.tapAt.first * scale, markerTolerance) << "pictures in " << page.folder;
+    EXPECT_NEAR(y, screen.tapAt.second * scale, markerTolerance) << "pictures in " << page.folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PhonePage, ::testing::ValuesIn(screens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every key button, pressed by a tap, does what its key does: after each press both windows
+// show the pictures that the key typed into the same window shows at the same point of the
+// same scene, with as many frames drawn; every toggle shows the flip of its starting state,
+// whether its key came from the button or the keyboard.
+struct KeyOfWindow {
+    Target window;
+    const char* key;  // X's key name
+};
+
+// The buttons of both windows; "R" last in each, so that the points stay for the others.
+const KeyOfWindow everyButton[] = {
+    {Target::input, "d"},      {Target::input, "c"},      {Target::input, "v"},
+    {Target::input, "g"},      {Target::input, "r"},      {Target::output, "plus"},
+    {Target::output, "minus"}, {Target::output, "minus"}, {Target::output, "Left"},
+    {Target::output, "Up"},    {Target::output, "Down"},  {Target::output, "Up"},
+    {Target::output, "Right"}, {Target::output, "r"},     {Target::output, "h"},
+    {Target::output, "e"},     {Target::output, "p"},     {Target::output, "l"},
+    {Target::output, "d"},     {Target::output, "c"},     {Target::output, "v"},
+    {Target::output, "g"},     {Target::output, "R"},     {Target::input, "R"},
+};
+
+// The program's starting flags, which the toggles start from: "toggle.<title>.<key>".
+const std::map<std::string, long> startingToggles = {
+    {"toggle.InputWindow.d", 0},  {"toggle.InputWindow.c", 0},  {"toggle.InputWindow.v", 1},
+    {"toggle.InputWindow.g", 1},  {"toggle.OutputWindow.h", 1}, {"toggle.OutputWindow.e", 0},
+    {"toggle.OutputWindow.p", 1}, {"toggle.OutputWindow.l", 1}, {"toggle.OutputWindow.d", 1},
+    {"toggle.OutputWindow.c", 0}, {"toggle.OutputWindow.v", 0}, {"toggle.OutputWindow.g", 1},
+};
+
+TEST(PhoneButtons, EveryButtonPressesItsKey) {
+    Scene byButtons{"buttonsByTap", taps(phoneSquare) + std::vector<Step>{tap(180, 140)}};
+    Scene byKeys{"buttonsByKey", byButtons.steps};
+    for (const KeyOfWindow& entry : everyButton) {
+        byButtons.steps.push_back(press(entry.window, entry.key));
+        byKeys.steps.push_back(key(entry.window, entry.key));
+    }
+    for (Scene* scene : {&byButtons, &byKeys}) {
+        scene->viewport = phone;
+        scene->captureSteps = true;
+    }
+    const PageRun buttons = playPage(byButtons);
+    const PageRun keys = playPage(byKeys);
+    ASSERT_EQ(buttons.numbers.at("failed"), 0);
+    ASSERT_EQ(keys.numbers.at("failed"), 0);
+
+    const size_t first = byButtons.steps.size() - std::size(everyButton) + 1;
+    for (size_t number = first; number <= byButtons.steps.size(); ++number) {
+        const KeyOfWindow& entry = everyButton[number - first];
+        SCOPED_TRACE(std::string("the button ") + entry.key + " of the " +
+                     (entry.window == Target::input ? "input" : "output") + " window");
+        const std::string step = "step-" + std::to_string(number);
+        EXPECT_EQ(readNumbers(buttons.folder / (step + ".txt")),
+                  readNumbers(keys.folder / (step + ".txt")))
+            << "frames drawn";
+        for (const char* window : {"input", "output"}) {
+            const std::string picture = step + "-" + window + ".png";
+            EXPECT_TRUE(readPng((buttons.folder / picture).string()) ==
+                        readPng((keys.folder / picture).string()))
+                << "the " << window << " window differs: " << buttons.folder / picture << " and "
+                << keys.folder / picture;
+        }
+    }
+    // Every toggle's key was pressed once.
+    for (const auto& [name, start] : startingToggles) {
+        EXPECT_EQ(buttons.numbers.at(name), 1 - start) << name << " after its button";
+        EXPECT_EQ(keys.numbers.at(name), 1 - start) << name << " after its key";
+    }
+}
+
+}  // namespace
