@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -68,11 +69,14 @@ constexpr int tickPeriod = 30;
 //    thousands.
 constexpr int channelTolerance = 8;
 constexpr int pixelBudget = 800;
-// Windows of other sizes get the same share of their pixels.
-constexpr int budgetWindowPixels = 400 * 400;
+// The differences lie along the edges of lines and polygons, whose lengths grow with the
+// window's side, not its area: a window of other size gets the budget in proportion to the
+// side of a square of its area.
+constexpr double budgetWindowPixels = 400.0 * 400.0;
 
 int pixelBudgetFor(int width, int height) {
-    return static_cast<int>(static_cast<long>(pixelBudget) * width * height / budgetWindowPixels);
+    return static_cast<int>(pixelBudget *
+                            std::sqrt(width * static_cast<double>(height) / budgetWindowPixels));
 }
 
 // --- Viewports -----------------------------------------------------------------------------
