@@ -7,8 +7,9 @@
 #include <stdexcept>
 
 LiftmapSession::LiftmapSession(const std::string& executable,
-                               const std::vector<std::string>& environment)
-    : server_(std::make_unique<XvfbServer>()),
+                               const std::vector<std::string>& environment,
+                               const std::string& screenGeometry)
+    : server_(std::make_unique<XvfbServer>(screenGeometry)),
       driver_(std::make_unique<XDriver>(server_->displayName(), patience)) {
     ChildProcess::Options options;
     options.environment = environment;

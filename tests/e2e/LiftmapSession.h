@@ -23,9 +23,11 @@ class LiftmapSession {
     // the awaited picture is there.
     static constexpr std::chrono::milliseconds patience{20000};
 
-    // `environment`: NAME=value entries added to liftmap's environment.
+    // `environment`: NAME=value entries added to liftmap's environment; `screenGeometry`: the
+    // X server's screen (XvfbServer).
     explicit LiftmapSession(const std::string& executable,
-                            const std::vector<std::string>& environment = {});
+                            const std::vector<std::string>& environment = {},
+                            const std::string& screenGeometry = XvfbServer::defaultScreen);
     ~LiftmapSession();
     LiftmapSession(const LiftmapSession&) = delete;
     LiftmapSession& operator=(const LiftmapSession&) = delete;

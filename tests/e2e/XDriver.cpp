@@ -139,6 +139,11 @@ void XDriver::resize(::Window window, int width, int height) {
     XSync(display_, False);
 }
 
+void XDriver::moveTo(::Window window, int x, int y) {
+    XMoveWindow(display_, window, x, y);
+    XSync(display_, False);
+}
+
 void XDriver::sync() { XSync(display_, False); }
 
 void XDriver::focus(::Window window) {

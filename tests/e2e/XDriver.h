@@ -56,8 +56,9 @@ class XDriver {
     void movePointerTo(::Window window, int x, int y);
     void pressButton(unsigned button);
     void releaseButton(unsigned button);
-    // Resizes a top-level window (there is no window manager to refuse or adjust it).
+    // Resizes or moves a top-level window (there is no window manager to refuse or adjust it).
     void resize(::Window window, int width, int height);
+    void moveTo(::Window window, int x, int y);
     // Returns once the server has handled every request sent so far.
     void sync();
     // Fake input events sent so far: pointer motions, button and key presses and releases.

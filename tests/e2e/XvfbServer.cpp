@@ -12,8 +12,6 @@
 namespace {
 
 const char xvfbProgram[] = "/usr/bin/Xvfb";
-// Room for two 400-pixel windows side by side, in the colour depth the pixel checks assume.
-const char screenGeometry[] = "1280x1024x24";
 // How long the server may take to announce its display.
 constexpr int startupTimeoutMilliseconds = 20000;
 
@@ -42,7 +40,7 @@ std::string readDisplayNumber(int descriptor, const ChildProcess& server) {
 
 }  // namespace
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(const std::string& screenGeometry) {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));

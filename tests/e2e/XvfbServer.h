@@ -10,9 +10,13 @@
 // this object goes away, also when a test fails.
 class XvfbServer {
   public:
-    // Starts Xvfb with one 1280 x 1024 x 24 screen and no TCP listener, and waits until it
-    // has announced its display number. Throws when it does not come up.
-    XvfbServer();
+    // Room for two 400-pixel windows side by side, in the colour depth the pixel checks assume.
+    static constexpr const char* defaultScreen = "1280x1024x24";
+
+    // Starts Xvfb with one screen of `screenGeometry` (WIDTHxHEIGHTxDEPTH) and no TCP
+    // listener, and waits until it has announced its display number. Throws when it does not
+    // come up.
+    explicit XvfbServer(const std::string& screenGeometry = defaultScreen);
     ~XvfbServer() = default;
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -272,7 +272,7 @@ TEST_P(Install, DesktopAndAppStreamEntriesNameTheInstalledFiles) {
     std::string desktop = readFile(staged_->path(installedDesktopEntry));
     EXPECT_NE(desktop.find("\nExec=liftmap\n"), std::string::npos);
     EXPECT_NE(desktop.find("\nIcon=liftmap\n"), std::string::npos);
-    EXPECT_NE(desktop.find("\nTerminal=true\n"), std::string::npos);
+    EXPECT_NE(desktop.find("\nTerminal=false\n"), std::string::npos);
 
     std::string metainfo = readFile(staged_->path(installedMetainfo));
     EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">liftmap.desktop</launchable>"),

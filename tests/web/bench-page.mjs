@@ -10,8 +10,21 @@
 // conversion and jitter. A frame is the page's own redisplay of one window (the program's
 // display pass, its buffer swap and the WebGL draw) until the GPU process has finished it,
 // which a one-pixel read forces (window.liftmap.benchmark). Prints one JSON object a line:
-// {"points", "window", "milliseconds"} with the median of the repetitions' means.
-import { idle, launchBrowser, openLiftmap } from './play-page.mjs';
+// {"layout", "points", "window", "milliseconds"} with the median of the repetitions' means.
+//
+// Two layouts: the desktop's (1000 x 800 CSS pixels, one device pixel each: 400 x 400
+// windows, as on the desktop) and a phone's (390 x 844 at three device pixels a CSS pixel, with
+// touch: the windows one above the other, 1116 x 921 pixels each). On the phone the lattice's
+// pixels are scaled into the input window's square, which keeps every point apart by more
+// than 0.05.
+import { desktopViewport, idle, launchBrowser, openLiftmap } from './play-page.mjs';
+
+const layouts = [
+  { name: 'desktop', viewport: desktopViewport },
+  { name: 'phone', viewport: { width: 390, height: 844, scale: 3, touch: true } },
+];
+// The lattice's window, in its pixels.
+const latticeWindow = 400;
 
 const sizes = [0, 100, 1000];
 const framesPerRepetition = { 0: 20, 100: 20, 1000: 8 };
@@ -30,13 +43,18 @@ export function latticePixel(k) {
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-async function measure(browser, pagePath, points, repetitions) {
-  const { page } = await openLiftmap(browser, pagePath);
+async function measure(browser, pagePath, viewport, points, repetitions) {
+  const { page } = await openLiftmap(browser, pagePath, { viewport });
   const input = await page.locator('#liftmap-window-1').boundingBox();
   const output = await page.locator('#liftmap-window-2');
+  // The square of the input window, in CSS pixels; on the desktop's layout the window itself.
+  const side = Math.min(input.width, input.height);
+  const left = input.x + (input.width - side) / 2;
+  const top = input.y + (input.height - side) / 2;
+  const scale = side / latticeWindow;
   for (let k = 0; k < points; ++k) {
     const [x, y] = latticePixel(k);
-    await page.mouse.click(input.x + x, input.y + y);
+    await page.mouse.click(left + Math.floor(x * scale), top + Math.floor(y * scale));
   }
   // Every overlay: triangulation and circumcircles join the input window's Voronoi diagram;
   // circumcircles, Voronoi diagram and envelope the output window's triangulation and hull.
@@ -64,10 +82,12 @@ async function main() {
   const repetitions = Number(repetitionsArgument || 3);
   const browser = await launchBrowser();
   try {
-    for (const points of sizes) {
-      const samples = await measure(browser, pagePath, points, repetitions);
-      for (const [window, values] of Object.entries(samples)) {
-        console.log(JSON.stringify({ points, window, milliseconds: median(values) }));
+    for (const layout of layouts) {
+      for (const points of sizes) {
+        const samples = await measure(browser, pagePath, layout.viewport, points, repetitions);
+        for (const [window, values] of Object.entries(samples)) {
+          console.log(JSON.stringify({ layout: layout.name, points, window, milliseconds: median(values) }));
+        }
       }
     }
   } finally {

@@ -15,10 +15,24 @@
 // real pointer and key events of the page; after each step the player waits for the page's own
 // signal that nothing is left to draw (window.liftmap.whenIdle), never for a fixed time.
 //
-// Writes input.png and output.png (the two canvases, while the program runs), console.txt and
-// status.txt (the page's console and status line) and result.txt: the exit status (-1 while
-// running), whether the page failed, and the number of ticks that drew other frames than the
-// scene expects.
+// A scene may give a "viewport": {"width", "height", "scale", "touch"} (CSS pixels, device
+// pixels per CSS pixel, a touch screen); the default is 1000 x 800 at scale 1 with a mouse.
+// Touch steps, in CSS pixels of the window, are real touch events of the browser:
+// {"tap": [x, y], "window"}, {"touchDrag": [[x0, y0], [x1, y1]], "motions", "release",
+// "clockPerMotion"} and {"pinch": [x, y], "from": d0, "to": d1, "motions", "release"} in the
+// output window (two fingers level with (x, y), d0 apart, moved to d1 apart). {"press": key,
+// "window"} presses the key button of data-key `key` under the window (a tap on a touch
+// screen, a click otherwise), and {"resize": [width, height]} resizes the viewport. With
+// "captureSteps" the windows are also saved after every step, as step-N-input.png and
+// step-N-output.png, with the frames drawn so far in step-N.txt.
+//
+// Writes input.png and output.png (the two canvases, while the program runs, in device
+// pixels), console.txt and status.txt (the page's console and status line) and result.txt: the
+// exit status (-1 while running), whether the page failed, the number of ticks that drew other
+// frames than the scene expects, the page's layout at load (sideways scrolling in CSS pixels,
+// whether each canvas lies wholly on screen, whether the input window has the focus, each
+// canvas's size in pixels) and at the end (the sizes, the toggle buttons' states) and, after
+// the program ended, whether a click on a window still gave it the focus.
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -105,9 +119,17 @@ function installTestClock() {
   };
 }
 
+export const desktopViewport = { width: 1000, height: 800, scale: 1, touch: false };
+
 // A page with liftmap started and both windows drawn once; on the player's clock when asked.
-export async function openLiftmap(browser, pagePath, { testClock = false } = {}) {
-  const page = await browser.newPage({ viewport: { width: 1000, height: 800 }, deviceScaleFactor: 1 });
+export async function openLiftmap(browser, pagePath,
+                                  { testClock = false, viewport = desktopViewport } = {}) {
+  const context = await browser.newContext({
+    viewport: { width: viewport.width, height: viewport.height },
+    deviceScaleFactor: viewport.scale, hasTouch: viewport.touch, isMobile: viewport.touch,
+  });
+  const page = await context.newPage();
+  page.once('close', () => context.close().catch(() => {}));
   if (testClock) await page.addInitScript(installTestClock);
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
@@ -125,6 +147,90 @@ export async function idle(page) {
 
 async function box(page, window) {
   return page.locator(canvasOf[window]).boundingBox();
+}
+
+// The page's layout, and every canvas's size in its pixels.
+async function layout(page) {
+  return page.evaluate(() => {
+    const onScreen = (element) => {
+      const box = element.getBoundingClientRect();
+      return box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight ? 1 : 0;
+    };
+    const input = document.getElementById('liftmap-window-1');
+    const output = document.getElementById('liftmap-window-2');
+    return {
+      sidewaysScroll: document.documentElement.scrollWidth - innerWidth,
+      inputOnScreen: onScreen(input), outputOnScreen: onScreen(output),
+      inputFocused: document.activeElement === input ? 1 : 0,
+      inputWidth: input.width, inputHeight: input.height,
+      outputWidth: output.width, outputHeight: output.height,
+    };
+  });
+}
+
+// The toggle buttons' states: "toggle.<window title>.<key>" 1 when pressed.
+async function toggles(page) {
+  return page.evaluate(() => {
+    const states = {};
+    for (const button of document.querySelectorAll('.liftmap-window button[aria-pressed]')) {
+      const title = button.closest('.liftmap-window').querySelector('canvas').dataset.title;
+      states[`toggle.${title}.${button.dataset.key}`] = button.getAttribute('aria-pressed') === 'true' ? 1 : 0;
+    }
+    return states;
+  });
+}
+
+// Touch points through the browser's own input: the page gets real touch events.
+async function touch(page, type, points) {
+  if (!page.liftmapTouch) page.liftmapTouch = await page.context().newCDPSession(page);
+  await page.liftmapTouch.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map(([x, y], id) => ({ x, y, id })),
+  });
+}
+
+async function tap(page, [x, y], window) {
+  const at = await box(page, window);
+  await touch(page, 'touchStart', [[at.x + x, at.y + y]]);
+  await touch(page, 'touchEnd', []);
+}
+
+async function touchDrag(page, [[x0, y0], [x1, y1]], motions, release, clockPerMotion) {
+  const at = await box(page, 'output');
+  await touch(page, 'touchStart', [[at.x + x0, at.y + y0]]);
+  for (let i = 1; i <= motions; ++i) {
+    if (clockPerMotion > 0) await advanceClock(page, clockPerMotion);
+    await touch(page, 'touchMove', [[at.x + x0 + Math.round(((x1 - x0) * i) / motions),
+                                     at.y + y0 + Math.round(((y1 - y0) * i) / motions)]]);
+  }
+  if (release) await touch(page, 'touchEnd', []);
+}
+
+async function pinch(page, [x, y], from, to, motions, release) {
+  const at = await box(page, 'output');
+  const fingers = (apart) => [[at.x + x - apart / 2, at.y + y], [at.x + x + apart / 2, at.y + y]];
+  await touch(page, 'touchStart', fingers(from));
+  for (let i = 1; i <= motions; ++i) {
+    await touch(page, 'touchMove', fingers(from + Math.round(((to - from) * i) / motions)));
+  }
+  if (release) await touch(page, 'touchEnd', []);
+}
+
+async function press(page, key, window, viewport) {
+  const frame = page.locator('.liftmap-window', { has: page.locator(canvasOf[window]) });
+  const button = frame.locator(`button[data-key="${key}"]`);
+  if (!viewport.touch) {
+    await button.click();
+    return;
+  }
+  await button.scrollIntoViewIfNeeded();
+  const at = await button.boundingBox();
+  await touch(page, 'touchStart', [[at.x + at.width / 2, at.y + at.height / 2]]);
+  await touch(page, 'touchEnd', []);
+}
+
+async function resize(page, [width, height]) {
+  await page.setViewportSize({ width, height });
+  await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
 }
 
 async function click(page, [x, y], button, window) {
@@ -179,19 +285,54 @@ async function ticks(page, count, spinning) {
   return amiss;
 }
 
-async function play(page, steps) {
+async function play(page, scene, viewport, outputFolder) {
   const result = { ticksAmiss: 0 };
-  for (const step of steps) {
+  let number = 0;
+  for (const step of scene.steps) {
     if (step.click) await click(page, step.click, step.button || 1, step.window || 'input');
     else if (step.key) await key(page, step.window, step.key);
     else if (step.drag) {
       await drag(page, step.drag, step.button || 1, step.motions || 10, step.release !== false,
                  step.clockPerMotion || 0);
     } else if (step.ticks) result.ticksAmiss += await ticks(page, step.ticks, step.spinning);
+    else if (step.tap) await tap(page, step.tap, step.window || 'input');
+    else if (step.touchDrag) {
+      await touchDrag(page, step.touchDrag, step.motions || 10, step.release !== false,
+                      step.clockPerMotion || 0);
+    } else if (step.pinch) {
+      await pinch(page, step.pinch, step.from, step.to, step.motions || 10, step.release !== false);
+    } else if (step.press) await press(page, step.press, step.window || 'input', viewport);
+    else if (step.resize) await resize(page, step.resize);
     if (await page.evaluate(() => window.liftmap.exitStatus !== null)) break;
-    await idle(page);
+    const frames = await idle(page);
+    number += 1;
+    if (scene.captureSteps) {
+      for (const window of ['input', 'output']) {
+        await capture(page, window, join(outputFolder, `step-${number}-${window}.png`));
+      }
+      writeFileSync(join(outputFolder, `step-${number}.txt`),
+                    `input ${frames.InputWindow}\noutput ${frames.OutputWindow}\n`);
+    }
   }
   return result;
+}
+
+// After the end no window takes the focus, nor looks as if it had it: a click on each canvas,
+// then whether the focus is in a window and whether a title bar wears the focused colour.
+async function focusAfterEnd(page) {
+  for (const window of ['input', 'output']) {
+    const at = await box(page, window);
+    await page.mouse.click(at.x + at.width / 2, at.y + at.height / 2);
+  }
+  return page.evaluate(() => {
+    const screen = document.getElementById('liftmap-screen');
+    const plain = getComputedStyle(document.querySelector('.liftmap-title')).backgroundColor;
+    let lit = 0;
+    for (const title of screen.querySelectorAll('.liftmap-title')) {
+      if (getComputedStyle(title).backgroundColor !== plain) lit = 1;
+    }
+    return { focusAfterEnd: screen.contains(document.activeElement) ? 1 : 0, titleLitAfterEnd: lit };
+  });
 }
 
 async function main() {
@@ -201,18 +342,26 @@ async function main() {
     process.exit(2);
   }
   const scene = JSON.parse(readFileSync(scenePath, 'utf8'));
+  const viewport = { ...desktopViewport, ...(scene.viewport || {}) };
   const browser = await launchBrowser();
   try {
-    const { page, problems } = await openLiftmap(browser, pagePath, { testClock: true });
-    const result = await play(page, scene.steps);
+    const { page, problems } = await openLiftmap(browser, pagePath, { testClock: true, viewport });
+    const atLoad = await layout(page);
+    const result = await play(page, scene, viewport, outputFolder);
     const state = await page.evaluate(() => ({
       exitStatus: window.liftmap.exitStatus,
       error: window.liftmap.error,
       status: document.getElementById('liftmap-status').textContent,
       console: document.getElementById('liftmap-console').textContent,
     }));
+    let atEnd = {};
     if (state.exitStatus === null) {
       for (const window of ['input', 'output']) await capture(page, window, join(outputFolder, `${window}.png`));
+      const { inputWidth, inputHeight, outputWidth, outputHeight } = await layout(page);
+      atEnd = { endInputWidth: inputWidth, endInputHeight: inputHeight,
+                endOutputWidth: outputWidth, endOutputHeight: outputHeight, ...(await toggles(page)) };
+    } else {
+      atEnd = await focusAfterEnd(page);
     }
     writeFileSync(join(outputFolder, 'console.txt'), state.console);
     writeFileSync(join(outputFolder, 'status.txt'), state.status);
@@ -220,6 +369,8 @@ async function main() {
       exitStatus: state.exitStatus === null ? -1 : state.exitStatus,
       failed: state.error !== null || problems.length > 0 ? 1 : 0,
       ticksAmiss: result.ticksAmiss,
+      ...atLoad,
+      ...atEnd,
     };
     // One "name value" a line, for the C++ side.
     writeFileSync(join(outputFolder, 'result.txt'),

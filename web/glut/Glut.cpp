@@ -46,6 +46,7 @@ int nextHeight = defaultWindowSide;
 int nextX = 0;
 int nextY = 0;
 double startTime = 0.0;
+bool mainLoopRunning = false;
 
 GlutWindow* windowWithId(int id) {
     if (id < 1 || static_cast<std::size_t>(id) > windows.size()) return nullptr;
@@ -114,9 +115,12 @@ void glutSetWindow(int id) {
 
 int glutGetWindow(void) { return currentWindow != nullptr ? currentWindow->id : 0; }
 
-// Every window gets its first reshape, then the page takes over; the first frames follow at
-// the page's next animation frame.
+// The page gives every window its size on the screen, every window gets its first reshape with
+// that size, then the page takes over; the first frames follow at the page's next animation
+// frame.
 void glutMainLoop(void) {
+    liftmapWebArrangeWindows();
+    mainLoopRunning = true;
     for (auto& window : windows) reshapeWindow(*window);
     liftmapWebRequestAnimationFrame();
     liftmapWebEnterMainLoop();
@@ -214,11 +218,14 @@ EMSCRIPTEN_KEEPALIVE void liftmapWebTimerFired(int handle) {
     if (timer.callback != nullptr) timer.callback(timer.value);
 }
 
+// The page gave the window a new size, in its pixels. Before the main loop the size only waits
+// for the window's first reshape.
 EMSCRIPTEN_KEEPALIVE void liftmapWebReshape(int id, int width, int height) {
     GlutWindow* window = windowWithId(id);
-    if (window == nullptr) return;
+    if (window == nullptr || width <= 0 || height <= 0) return;
     window->width = width;
     window->height = height;
+    if (!mainLoopRunning) return;
     reshapeWindow(*window);
     postRedisplay(*window);
 }

@@ -6,6 +6,9 @@ extern "C" {
 // and stencil buffers as the GLUT display mode asks. False when WebGL is not available.
 int liftmapWebCreateWindow(int windowId, const char* title, int x, int y, int width, int height,
                            unsigned int displayMode);
+// Lays the windows out on the page and tells each its size in pixels (liftmapWebReshape); later
+// changes of the page's size come the same way, while the main loop runs.
+void liftmapWebArrangeWindows(void);
 // One call of liftmapWebAnimationFrame at the page's next frame; repeated requests before it
 // come to one.
 void liftmapWebRequestAnimationFrame(void);

@@ -1,6 +1,10 @@
 // The page side of liftmap's web platform, linked with --js-library: the canvases of the GLUT
-// windows, the WebGL renderer of the recorded frames (web/gl/GlContext.h), the page's events
-// into the GLUT subset (web/glut/Glut.cpp), and the page's own signals for people and tests.
+// windows, the WebGL renderer of the recorded frames (web/gl/GlContext.h), the layout of the
+// windows on the page, the page's events (mouse, touch, keys and key buttons) into the GLUT
+// subset (web/glut/Glut.cpp), and the page's own signals for people and tests.
+//
+// A window's pixels are its canvas's backing-store pixels, the screen's device pixels: the
+// program's reshape gets the canvas's size in them, and its mouse positions are given in them.
 //
 // The renderer draws a frame as the C++ side recorded it: one vertex and one index upload,
 // then the runs in order, each a clear or one drawElements call, with the WebGL state set from
@@ -27,7 +31,13 @@ var LiftmapWebLibrary = {
     timers: null,       // pending setTimeout handles
     grab: null,         // the window that took the first press of the buttons now held
     buttonsHeld: 0,     // bit per GLUT button
+    gesture: null,      // the touches now on a window, as one mouse gesture (onTouchStart)
     listening: false,
+    resizeObserver: null,
+    resolutionQuery: null,
+    // No window is laid out lower than this, in CSS pixels: on a screen with less room the
+    // page scrolls instead.
+    minimumHeight: 160,
 
     // Word offsets of DrawState (web/gl/DrawState.h).
     layout: {
@@ -187,8 +197,18 @@ var LiftmapWebLibrary = {
       if (LiftmapWeb.frameRequested) cancelAnimationFrame(LiftmapWeb.frameHandle);
       LiftmapWeb.frameRequested = false;
       LiftmapWeb.listen(false);
+      LiftmapWeb.gesture = null;
+      LiftmapWeb.grab = null;
+      LiftmapWeb.buttonsHeld = 0;
       var screen = document.getElementById('liftmap-screen');
       if (screen) screen.classList.add('ended');
+      // An ended program takes no keys: no window keeps or takes the focus.
+      (LiftmapWeb.order || []).forEach(function(id) {
+        var win = LiftmapWeb.windows[id];
+        if (win.frame.contains(document.activeElement)) document.activeElement.blur();
+        win.canvas.removeAttribute('tabindex');
+        win.buttons.forEach(function(button) { button.disabled = true; });
+      });
     },
 
     end: function(status) {
@@ -204,11 +224,110 @@ var LiftmapWebLibrary = {
       LiftmapWeb.setStatus('liftmap stopped: ' + error, 'error');
     },
 
+    // --- Layout ----------------------------------------------------------------------------
+
+    // The windows share the width of #liftmap-screen: side by side, or one above the other
+    // when that gives larger pictures (the program draws a square of the shorter side). Each
+    // canvas is as wide as its place and as tall as the viewport leaves room for below the
+    // screen's top, every window the same height, none larger than the size the program asked
+    // for or lower than minimumHeight. Sizes are whole CSS pixels, so that the canvases stay on
+    // the pixel grid; the backing store is that size in device pixels.
+    plan: function(stacked) {
+      var screen = document.getElementById('liftmap-screen');
+      var wins = LiftmapWeb.order.map(function(id) { return LiftmapWeb.windows[id]; });
+      screen.classList.toggle('stacked', stacked);
+      var gap = parseFloat(getComputedStyle(screen).columnGap) || 0;
+      var count = wins.length;
+      var column = stacked ? screen.clientWidth
+                           : Math.floor((screen.clientWidth - gap * (count - 1)) / count);
+      wins.forEach(function(win) {
+        var border = win.frame.offsetWidth - win.frame.clientWidth;
+        win.planWidth = Math.max(1, Math.min(win.requestedWidth, column - border));
+        win.frame.style.width = win.planWidth + 'px';
+        win.canvas.style.width = win.planWidth + 'px';
+      });
+      // What each frame adds to its canvas's height at that width: title, buttons, borders.
+      var chrome = wins.map(function(win) { return win.frame.offsetHeight - win.canvas.offsetHeight; });
+      var top = screen.getBoundingClientRect().top + window.scrollY;
+      var bottom = parseFloat(getComputedStyle(document.body).marginBottom) || 0;
+      var room = window.innerHeight - top - bottom;
+      var height = stacked
+        ? Math.floor((room - chrome.reduce(function(a, b) { return a + b; }, 0) - gap * (count - 1)) / count)
+        : Math.floor(room - Math.max.apply(null, chrome));
+      height = Math.max(LiftmapWeb.minimumHeight, height);
+      var side = Infinity;
+      wins.forEach(function(win) {
+        win.planHeight = Math.max(1, Math.min(win.requestedHeight, height));
+        side = Math.min(side, win.planWidth, win.planHeight);
+      });
+      return side;
+    },
+
+    // Lays the windows out and gives each canvas its size; the windows whose backing store
+    // changed size, with that size.
+    arrange: function() {
+      if (!LiftmapWeb.order.length) return [];
+      var stacked = LiftmapWeb.plan(true) > LiftmapWeb.plan(false);
+      if (stacked) LiftmapWeb.plan(true);
+      var scale = window.devicePixelRatio || 1;
+      var changed = [];
+      LiftmapWeb.order.forEach(function(id) {
+        var win = LiftmapWeb.windows[id];
+        win.canvas.style.height = win.planHeight + 'px';
+        var width = Math.max(1, Math.round(win.planWidth * scale));
+        var height = Math.max(1, Math.round(win.planHeight * scale));
+        if (win.canvas.width !== width || win.canvas.height !== height) {
+          win.canvas.width = width;
+          win.canvas.height = height;
+          changed.push(win);
+        }
+      });
+      return changed;
+    },
+
+    // The page's size changed: the windows that changed with it get the program's reshape, as
+    // a resized desktop window does, and are drawn at once, before the page shows the cleared
+    // canvas.
+    onResize: function() {
+      if (LiftmapWeb.ended) return;
+      LiftmapWeb.watchResolution();
+      var changed = LiftmapWeb.arrange();
+      if (!changed.length) return;
+      changed.forEach(function(win) {
+        LiftmapWeb.call(function() { _liftmapWebReshape(win.id, win.canvas.width, win.canvas.height); });
+      });
+      LiftmapWeb.call(function() { _liftmapWebAnimationFrame(); });
+    },
+
+    // Device pixels per CSS pixel change without a resize when the page moves to another
+    // screen; a media query on the present ratio tells.
+    watchResolution: function() {
+      var scale = window.devicePixelRatio || 1;
+      if (LiftmapWeb.resolutionQuery && LiftmapWeb.resolutionQuery.scale === scale) return;
+      if (LiftmapWeb.resolutionQuery) {
+        LiftmapWeb.resolutionQuery.list.removeEventListener('change', LiftmapWeb.onResize);
+      }
+      LiftmapWeb.resolutionQuery = null;
+      if (!window.matchMedia || !LiftmapWeb.listening) return;
+      var list = window.matchMedia('(resolution: ' + scale + 'dppx)');
+      list.addEventListener('change', LiftmapWeb.onResize);
+      LiftmapWeb.resolutionQuery = { scale: scale, list: list };
+    },
+
     // --- Events ----------------------------------------------------------------------------
 
-    position: function(win, event) {
+    // A point of the page (clientX, clientY) in the window's pixels, unrounded.
+    scaled: function(win, point) {
       var box = win.canvas.getBoundingClientRect();
-      return [Math.floor(event.clientX - box.left), Math.floor(event.clientY - box.top)];
+      var scaleX = box.width > 0 ? win.canvas.width / box.width : 1;
+      var scaleY = box.height > 0 ? win.canvas.height / box.height : 1;
+      return [(point.clientX - box.left) * scaleX, (point.clientY - box.top) * scaleY];
+    },
+
+    // The window pixel under a point of the page.
+    position: function(win, point) {
+      var at = LiftmapWeb.scaled(win, point);
+      return [Math.floor(at[0]), Math.floor(at[1])];
     },
 
     windowOfCanvas: function(target) {
@@ -219,12 +338,35 @@ var LiftmapWebLibrary = {
       return null;
     },
 
+    windowOfFrame: function(target) {
+      for (var i = 0; i < LiftmapWeb.order.length; ++i) {
+        var win = LiftmapWeb.windows[LiftmapWeb.order[i]];
+        if (win.frame === target) return win;
+      }
+      return null;
+    },
+
+    // Keys go to the window whose frame holds the focus: its canvas or one of its buttons.
+    focusWindow: function(win) {
+      if (!LiftmapWeb.ended) win.canvas.focus({ preventScroll: true });
+    },
+
+    sendButton: function(win, button, state, at) {
+      LiftmapWeb.call(function() { _liftmapWebMouse(win.id, button, state, at[0], at[1]); });
+    },
+
+    sendMotion: function(win, at, held) {
+      win.lastX = at[0];
+      win.lastY = at[1];
+      LiftmapWeb.call(function() { _liftmapWebMotion(win.id, at[0], at[1], held); });
+    },
+
     // GLUT's buttons are the page's: 0 left, 1 middle, 2 right.
     onMouseDown: function(event) {
       var win = LiftmapWeb.windowOfCanvas(event.currentTarget);
-      if (!win || event.button > 2) return;
+      if (!win || event.button > 2 || LiftmapWeb.gesture) return;
       event.preventDefault();
-      win.canvas.focus();
+      LiftmapWeb.focusWindow(win);
       // The press grab: until every button is up again, the window of the first press gets
       // the presses, releases and motion, wherever the pointer is.
       var target = LiftmapWeb.grab || win;
@@ -233,7 +375,7 @@ var LiftmapWebLibrary = {
       var at = LiftmapWeb.position(target, event);
       target.lastX = at[0];
       target.lastY = at[1];
-      LiftmapWeb.call(function() { _liftmapWebMouse(target.id, event.button, 0, at[0], at[1]); });
+      LiftmapWeb.sendButton(target, event.button, 0, at);
     },
 
     onMouseUp: function(event) {
@@ -243,8 +385,7 @@ var LiftmapWebLibrary = {
       event.preventDefault();
       LiftmapWeb.buttonsHeld &= ~bit;
       if (!LiftmapWeb.buttonsHeld) LiftmapWeb.grab = null;
-      var at = LiftmapWeb.position(target, event);
-      LiftmapWeb.call(function() { _liftmapWebMouse(target.id, event.button, 1, at[0], at[1]); });
+      LiftmapWeb.sendButton(target, event.button, 1, LiftmapWeb.position(target, event));
     },
 
     onMouseMove: function(event) {
@@ -255,10 +396,103 @@ var LiftmapWebLibrary = {
         held = 0;
       }
       if (!target) return;
-      var at = LiftmapWeb.position(target, event);
-      target.lastX = at[0];
-      target.lastY = at[1];
-      LiftmapWeb.call(function() { _liftmapWebMotion(target.id, at[0], at[1], held); });
+      LiftmapWeb.sendMotion(target, LiftmapWeb.position(target, event), held);
+    },
+
+    // Touch, as the mouse. The first finger on a window is its left button: pressed where the
+    // finger lands, moved with it, released where it lifts (a tap is a click, a drag a drag).
+    // On a window whose buttons carry data-pinch, a second finger makes the gesture a right
+    // drag: the left button goes up, a left click where it was stops any spin that release may
+    // have started, and the right button goes down at the fingers' midpoint; the pointer then
+    // moves up by as many pixels as the fingers spread apart and down as they close. Other
+    // fingers, and the finger left after a pinch, do nothing until all are lifted. Motion
+    // comes only when the window pixel changes, as a mouse's does.
+    touchWithId: function(list, identifier) {
+      for (var i = 0; i < list.length; ++i) {
+        if (list[i].identifier === identifier) return list[i];
+      }
+      return null;
+    },
+
+    onTouchStart: function(event) {
+      var win = LiftmapWeb.windowOfCanvas(event.currentTarget);
+      if (!win) return;
+      // No page scroll or zoom, and no mouse events made up from the touch.
+      event.preventDefault();
+      var gesture = LiftmapWeb.gesture;
+      if (!gesture) {
+        if (LiftmapWeb.grab) return;  // the mouse holds a button
+        var touch = event.changedTouches[0];
+        LiftmapWeb.focusWindow(win);
+        var at = LiftmapWeb.position(win, touch);
+        gesture = { win: win, first: touch.identifier, second: null, state: 'press', at: at };
+        LiftmapWeb.gesture = gesture;
+        win.lastX = at[0];
+        win.lastY = at[1];
+        LiftmapWeb.sendButton(win, 0, 0, at);
+      }
+      // Two fingers may land in one event.
+      if (gesture.win !== win || gesture.state !== 'press' || !win.pinch) return;
+      var first = LiftmapWeb.touchWithId(event.touches, gesture.first);
+      var second = null;
+      for (var i = 0; i < event.changedTouches.length && !second; ++i) {
+        if (event.changedTouches[i].identifier !== gesture.first) second = event.changedTouches[i];
+      }
+      if (!first || !second) return;
+      LiftmapWeb.sendButton(win, 0, 1, gesture.at);
+      LiftmapWeb.sendButton(win, 0, 0, gesture.at);
+      LiftmapWeb.sendButton(win, 0, 1, gesture.at);
+      var a = LiftmapWeb.scaled(win, first), b = LiftmapWeb.scaled(win, second);
+      gesture.second = second.identifier;
+      gesture.state = 'pinch';
+      gesture.distance = Math.hypot(a[0] - b[0], a[1] - b[1]);
+      gesture.centre = [Math.floor((a[0] + b[0]) / 2), Math.floor((a[1] + b[1]) / 2)];
+      gesture.at = gesture.centre.slice();
+      win.lastX = gesture.at[0];
+      win.lastY = gesture.at[1];
+      LiftmapWeb.sendButton(win, 2, 0, gesture.at);
+    },
+
+    onTouchMove: function(event) {
+      var gesture = LiftmapWeb.gesture;
+      event.preventDefault();
+      if (!gesture || gesture.win.canvas !== event.currentTarget) return;
+      var win = gesture.win, at;
+      if (gesture.state === 'press') {
+        var finger = LiftmapWeb.touchWithId(event.touches, gesture.first);
+        if (!finger) return;
+        at = LiftmapWeb.position(win, finger);
+      } else if (gesture.state === 'pinch') {
+        var first = LiftmapWeb.touchWithId(event.touches, gesture.first);
+        var second = LiftmapWeb.touchWithId(event.touches, gesture.second);
+        if (!first || !second) return;
+        var a = LiftmapWeb.scaled(win, first), b = LiftmapWeb.scaled(win, second);
+        var spread = Math.hypot(a[0] - b[0], a[1] - b[1]) - gesture.distance;
+        at = [gesture.centre[0], gesture.centre[1] - Math.round(spread)];
+      } else {
+        return;
+      }
+      if (at[0] === gesture.at[0] && at[1] === gesture.at[1]) return;
+      gesture.at = at;
+      LiftmapWeb.sendMotion(win, at, 1);
+    },
+
+    // A lifted or cancelled finger releases its button where the gesture last moved it.
+    onTouchEnd: function(event) {
+      var gesture = LiftmapWeb.gesture;
+      if (event.cancelable) event.preventDefault();
+      if (!gesture || gesture.win.canvas !== event.currentTarget) return;
+      for (var i = 0; i < event.changedTouches.length; ++i) {
+        var id = event.changedTouches[i].identifier;
+        if (gesture.state === 'press' && id === gesture.first) {
+          gesture.state = 'done';
+          LiftmapWeb.sendButton(gesture.win, 0, 1, gesture.at);
+        } else if (gesture.state === 'pinch' && (id === gesture.first || id === gesture.second)) {
+          gesture.state = 'done';
+          LiftmapWeb.sendButton(gesture.win, 2, 1, gesture.at);
+        }
+      }
+      if (event.targetTouches.length === 0) LiftmapWeb.gesture = null;
     },
 
     specialKeys: {
@@ -267,22 +501,45 @@ var LiftmapWebLibrary = {
     },
     namedKeys: { Enter: 13, Escape: 27, Backspace: 8, Delete: 127 },
 
-    // Keys go to the window whose canvas has the focus. Keys with Ctrl, Alt or Meta stay the
-    // browser's, and so do the function keys.
-    onKeyDown: function(event) {
-      var win = LiftmapWeb.windowOfCanvas(event.currentTarget);
-      if (!win || event.ctrlKey || event.altKey || event.metaKey) return;
-      var special = LiftmapWeb.specialKeys[event.key];
+    // Gives the window the key of the page's name `name` (KeyboardEvent.key); false for a key
+    // GLUT has no code for. A toggle button of that key in the window shows the flip of the
+    // flag that the key flips.
+    pressKey: function(win, name) {
+      var special = LiftmapWeb.specialKeys[name];
+      var key = LiftmapWeb.namedKeys[name];
+      if (special === undefined && key === undefined && name.length === 1) key = name.charCodeAt(0);
+      if (special === undefined && (key === undefined || key > 255)) return false;
       if (special !== undefined) {
-        event.preventDefault();
         LiftmapWeb.call(function() { _liftmapWebSpecial(win.id, special, win.lastX, win.lastY); });
-        return;
+      } else {
+        LiftmapWeb.call(function() { _liftmapWebKeyboard(win.id, key, win.lastX, win.lastY); });
       }
-      var key = LiftmapWeb.namedKeys[event.key];
-      if (key === undefined && event.key.length === 1) key = event.key.charCodeAt(0);
-      if (key === undefined || key > 255) return;
-      event.preventDefault();
-      LiftmapWeb.call(function() { _liftmapWebKeyboard(win.id, key, win.lastX, win.lastY); });
+      if (LiftmapWeb.ended) return true;
+      win.buttons.forEach(function(button) {
+        if (button.dataset.key !== name || !button.hasAttribute('aria-pressed')) return;
+        button.setAttribute('aria-pressed', button.getAttribute('aria-pressed') === 'true' ? 'false' : 'true');
+      });
+      return true;
+    },
+
+    // Keys with Ctrl, Alt or Meta stay the browser's, and so do the function keys and Tab; a
+    // focused button keeps Enter and the space bar, which press it.
+    onKeyDown: function(event) {
+      var win = LiftmapWeb.windowOfFrame(event.currentTarget);
+      if (!win || event.ctrlKey || event.altKey || event.metaKey) return;
+      if (event.target !== win.canvas && (event.key === 'Enter' || event.key === ' ')) return;
+      if (LiftmapWeb.pressKey(win, event.key)) event.preventDefault();
+    },
+
+    // A key button presses its key in its window. Pressed with a pointer, it hands the focus
+    // to the window's canvas, so that typed keys go on to that window; pressed from the
+    // keyboard, the focus stays on the button, inside the same window.
+    onKeyButton: function(event) {
+      var button = event.currentTarget;
+      var win = LiftmapWeb.windowOfFrame(button.closest('.liftmap-window'));
+      if (!win || LiftmapWeb.ended) return;
+      if (event.detail !== 0) LiftmapWeb.focusWindow(win);
+      LiftmapWeb.pressKey(win, button.dataset.key);
     },
 
     onContextMenu: function(event) { event.preventDefault(); },
@@ -291,14 +548,30 @@ var LiftmapWebLibrary = {
       if (on === LiftmapWeb.listening) return;
       LiftmapWeb.listening = on;
       var method = on ? 'addEventListener' : 'removeEventListener';
+      var active = { passive: false };
       LiftmapWeb.order.forEach(function(id) {
-        var canvas = LiftmapWeb.windows[id].canvas;
+        var win = LiftmapWeb.windows[id];
+        var canvas = win.canvas;
         canvas[method]('mousedown', LiftmapWeb.onMouseDown);
-        canvas[method]('keydown', LiftmapWeb.onKeyDown);
         canvas[method]('contextmenu', LiftmapWeb.onContextMenu);
+        canvas[method]('touchstart', LiftmapWeb.onTouchStart, active);
+        canvas[method]('touchmove', LiftmapWeb.onTouchMove, active);
+        canvas[method]('touchend', LiftmapWeb.onTouchEnd, active);
+        canvas[method]('touchcancel', LiftmapWeb.onTouchEnd, active);
+        win.frame[method]('keydown', LiftmapWeb.onKeyDown);
+        win.buttons.forEach(function(button) { button[method]('click', LiftmapWeb.onKeyButton); });
       });
       document[method]('mousemove', LiftmapWeb.onMouseMove);
       document[method]('mouseup', LiftmapWeb.onMouseUp);
+      window[method]('resize', LiftmapWeb.onResize);
+      if (on && window.ResizeObserver) {
+        LiftmapWeb.resizeObserver = new ResizeObserver(function() { LiftmapWeb.onResize(); });
+        LiftmapWeb.resizeObserver.observe(document.getElementById('liftmap-screen'));
+      } else if (!on && LiftmapWeb.resizeObserver) {
+        LiftmapWeb.resizeObserver.disconnect();
+        LiftmapWeb.resizeObserver = null;
+      }
+      LiftmapWeb.watchResolution();
     },
 
     // --- Signals for tests and benchmarks --------------------------------------------------
@@ -572,11 +845,17 @@ var LiftmapWebLibrary = {
     canvas.tabIndex = 0;
     canvas.title = name;
     canvas.dataset.title = name;
+    frame.setAttribute('role', 'group');
+    frame.setAttribute('aria-label', name);
     frame.appendChild(caption);
     frame.appendChild(canvas);
+    // The page's key buttons for a window of this title go under its canvas.
+    var controls = null;
+    document.querySelectorAll('.liftmap-controls').forEach(function(candidate) {
+      if (!controls && candidate.dataset.window === name) controls = candidate;
+    });
+    if (controls) frame.appendChild(controls);
     screen.appendChild(frame);
-    canvas.addEventListener('focus', function() { frame.classList.add('focused'); });
-    canvas.addEventListener('blur', function() { frame.classList.remove('focused'); });
 
     var gl = LiftmapWeb.createContext(canvas, mode);
     if (!gl) {
@@ -584,7 +863,11 @@ var LiftmapWebLibrary = {
       return 0;
     }
     var win = {
-      id: id, title: name, canvas: canvas, gl: gl, lastX: 0, lastY: 0,
+      id: id, title: name, canvas: canvas, frame: frame, gl: gl, lastX: 0, lastY: 0,
+      // The size the program asked for, in CSS pixels: the largest the layout gives.
+      requestedWidth: width, requestedHeight: height, planWidth: width, planHeight: height,
+      buttons: controls ? Array.prototype.slice.call(controls.querySelectorAll('button[data-key]')) : [],
+      pinch: controls !== null && controls.dataset.pinch === 'right-drag',
       depth: (mode & 16) !== 0, stencil: (mode & 32) !== 0,
       unlit: LiftmapWeb.compile(gl, LiftmapWeb.unlitVertexShader, LiftmapWeb.fragmentShader),
       lit: LiftmapWeb.compile(gl, LiftmapWeb.litVertexShader, LiftmapWeb.fragmentShader),
@@ -643,10 +926,23 @@ var LiftmapWebLibrary = {
     LiftmapWeb.timers.add(timeout);
   },
 
+  // The windows' first layout: each gets its size before its first reshape.
+  liftmapWebArrangeWindows__deps: ['$LiftmapWeb'],
+  liftmapWebArrangeWindows: function() {
+    LiftmapWeb.init();
+    LiftmapWeb.arrange();
+    LiftmapWeb.order.forEach(function(id) {
+      var win = LiftmapWeb.windows[id];
+      _liftmapWebReshape(id, win.canvas.width, win.canvas.height);
+    });
+  },
+
   liftmapWebEnterMainLoop__deps: ['$LiftmapWeb'],
   liftmapWebEnterMainLoop: function() {
     LiftmapWeb.init();
     LiftmapWeb.listen(true);
+    // The first window opened takes the keys at once.
+    if (LiftmapWeb.order.length) LiftmapWeb.focusWindow(LiftmapWeb.windows[LiftmapWeb.order[0]]);
     // Leaves main without unwinding its frame: the runtime takes 'unwind' as a normal return
     // that keeps the program alive.
     throw 'unwind';
