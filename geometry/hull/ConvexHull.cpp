@@ -25,8 +25,6 @@ void detach(HullFace* f) {
 
 }  // namespace
 
-ConvexHull::SearchAudit* ConvexHull::audit = nullptr;
-
 ConvexHull::~ConvexHull() { clear(); }
 
 double* ConvexHull::centroid() const {
@@ -45,8 +43,8 @@ void ConvexHull::clear() {
     for (auto& entry : faceMap) {
         if (!HullRecords::holds(entry.second)) delete entry.second;
     }
-    faceMap.clear();
-    facesMade = 0;
+    faces.clear();
+    linked = true;
     for (auto& entry : vertexMap) HullRecords::destroy(entry.second);
     vertexMap.clear();
     records.rewind();
@@ -172,8 +170,7 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
     removedScratch.clear();
     for (HullFace* f : visible) {
         removedScratch.push_back(f->id);
-        faceMap.erase(f->id);
-        --facesMade;
+        faces.erase(f->id);
         detach(f);
         records.release(f);
     }
@@ -213,15 +210,20 @@ void ConvexHull::releaseFaces() {
         detach(entry.second);
         records.release(entry.second);
     }
-    faceMap.clear();
-    facesMade = 0;
+    faces.clear();
+    linked = true;
+}
+
+void ConvexHull::adoptFace(HullFace* f) {
+    for (int i = 0; i < f->vertexCount; ++i) vertexMap[f->vertices[i]->id] = f->vertices[i];
+    faces[f->id] = f;
+    linked = false;
 }
 
 void ConvexHull::addFace(HullFace* f) {
     attach(f);
     // Ids only grow, so the new entry goes last and the hint saves the search.
-    faceMap.insert_or_assign(faceMap.end(), f->id, f);
-    ++facesMade;
+    faces.insert_or_assign(faces.end(), f->id, f);
 }
 
 void ConvexHull::scanVisible(const Vertex* p, std::vector<HullFace*>& visible) const {
@@ -232,10 +234,8 @@ void ConvexHull::scanVisible(const Vertex* p, std::vector<HullFace*>& visible) c
 }
 
 void ConvexHull::visibleFaces(const Vertex* p, HullFace* seed, std::vector<HullFace*>& visible) {
-    // faceMap is public: a face entered or removed other than by the hull has no links, or
-    // leaves links dangling, and only the scan can be trusted with it.
-    const bool ownFacesOnly = faceMap.size() == facesMade;
-    if (seed && !flat && ownFacesOnly && region.search(seed, p, visible)) {
+    // An adopted face has no links: only the scan can be trusted then.
+    if (seed && !flat && linked && region.search(seed, p, visible)) {
         if (audit) {
             ++audit->searched;
             std::vector<HullFace*> scanned;

@@ -21,8 +21,12 @@ class ConvexHull {
     HullRecords records;
 
   public:
-    Geometry::HullFaceMap faceMap{NodeAllocator<Geometry::HullFaceMap::value_type>(
-        &records)};  // ascending id = creation order
+    // The faces, changed only by the hull itself.
+    Geometry::HullFaceMap faces{NodeAllocator<Geometry::HullFaceMap::value_type>(&records)};
+
+  public:
+    // The current faces, in ascending id = creation order; read-only outside the hull.
+    const Geometry::HullFaceMap& faceMap = faces;
     using VertexMap = std::map<std::uint32_t, Vertex*>;
     VertexMap vertexMap;
     bool valid = false;  // faces exist: set by the fourth insertion, cleared by clear()
@@ -72,6 +76,11 @@ class ConvexHull {
         return HullVisibility::sees(f, p);
     }
 
+    // Hands the hull a face made elsewhere (a drawing test's crafted polygon), which it then owns
+    // with its corners: entered in faceMap and its corners in vertexMap. Such a face has no
+    // links, so from then on the hull finds visible faces by the scan alone.
+    void adoptFace(Geometry::HullFace* f);
+
     // For tests and debug builds: while set, every insertion whose visible faces came from the
     // search also runs the scan and counts here whether the two agree.
     struct SearchAudit {
@@ -79,12 +88,12 @@ class ConvexHull {
         std::size_t scanned = 0;    // insertions that fell back to the scan
         std::size_t disagreed = 0;  // searched insertions whose scan found other faces
     };
-    static SearchAudit* audit;
+    SearchAudit* audit = nullptr;
 
   private:
-    // Faces the hull entered in faceMap and has not removed: while faceMap holds exactly these,
-    // the neighbour links describe it.
-    std::size_t facesMade = 0;
+    // Every face was made by the hull, so the neighbour links describe faceMap (false once a
+    // face made elsewhere was adopted).
+    bool linked = true;
     // The accelerators: the search of the faces a point sees, and its seeds for a batch.
     VisibleRegion region;
     ConflictRecords conflicts;

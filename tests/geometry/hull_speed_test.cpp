@@ -212,11 +212,11 @@ TEST_P(HullSpeedKeeps, VisibleFacesAndCentroidOfAFullScan) {
     }
 }
 
-// faceMap is public. A face entered there by hand (with an id above every later one, and no
+// A face made elsewhere and handed to the hull (with an id above every later one, and no
 // neighbour links) must not make insertions miss faces: every insertion must still remove
 // exactly what a full scan sees, and no removed face may stay reachable (AddressSanitizer
 // reports one that a later insertion reads).
-TEST(HullSpeed, FaceEnteredByHandWithTheLargestIdKeepsTheScanFull) {
+TEST(HullSpeed, AdoptedFaceWithTheLargestIdKeepsTheScanFull) {
     std::mt19937 random(404);
     std::uniform_real_distribution<double> wide(-1.0, 1.0);
     std::uniform_real_distribution<double> inner(-0.3, 0.3);
@@ -236,7 +236,7 @@ TEST(HullSpeed, FaceEnteredByHandWithTheLargestIdKeepsTheScanFull) {
         new Vertex* [3] { upper->vertices[0], upper->vertices[1], upper->vertices[2] };
     entered->normal = new double[3]{upper->normal[0], upper->normal[1], upper->normal[2]};
     entered->id = 0xFFFFFFFFu;
-    hull.faceMap[entered->id] = entered;
+    hull.adoptFace(entered);
 
     for (int i = 0; i < 40; ++i) {
         Vertex* p = lift(inner(random), inner(random), 1.0);

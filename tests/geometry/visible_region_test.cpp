@@ -22,11 +22,11 @@
 #include <gtest/gtest.h>
 
 #include "geometry/hull/ConvexHull.h"
-#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "geometry/hull/HullNeighbors.h"
 #include "geometry/hull/HullRing.h"
 #include "geometry/kernel/Numeric.h"
 #include "geometry/kernel/Vertex.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "scene/Paraboloid.h"
 #include "tests/support/ClickLattice.h"
 #include "tests/support/HullChecker.h"
@@ -165,8 +165,7 @@ Vertex* liftedVertex(const Paraboloid& paraboloid, const PlanePoint& p) {
 // search found is checked against the scan on the same hull, before anything changes.
 class Session {
   public:
-    Session() { ConvexHull::audit = &audit; }
-    ~Session() { ConvexHull::audit = nullptr; }
+    Session() { hull.audit = &audit; }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -425,7 +424,7 @@ TEST(VisibleRegionSearch, SeedsUnderTheSplitTriangleAndBesideTheOutline) {
     std::mt19937 random(62u);
     std::size_t seeded = 0, besideOutline = 0;
     ConvexHull::SearchAudit audit;
-    ConvexHull::audit = &audit;
+    hull.audit = &audit;
     for (const PlanePoint& p : asClicked(uniformFamily(80, random))) {
         auto* plane = new Vertex(new double[2]{p.first, p.second}, 2);
         ASSERT_TRUE(triangulation.insert(plane));
@@ -439,15 +438,14 @@ TEST(VisibleRegionSearch, SeedsUnderTheSplitTriangleAndBesideTheOutline) {
             if (super) ++besideOutline;
         }
     }
-    ConvexHull::audit = nullptr;
     EXPECT_EQ(audit.disagreed, 0u);
     EXPECT_GT(seeded, 60u);
     EXPECT_GT(besideOutline, 0u) << "no click outside the points so far was seeded";
 }
 
-// faceMap is public: a face entered there by hand has no links, so the search could not reach
-// it. The hull then scans, and a face the new point sees leaves as the scan decides.
-TEST(VisibleRegionSearch, FaceEnteredByHandSendsTheInsertionToTheScan) {
+// A face made elsewhere and handed to the hull has no links, so the search could not reach it.
+// The hull then scans, and a face the new point sees leaves as the scan decides.
+TEST(VisibleRegionSearch, AdoptedFaceSendsTheInsertionToTheScan) {
     DelaunayTriangulation triangulation;
     ConvexHull hull;
     Paraboloid paraboloid;
@@ -471,12 +469,11 @@ TEST(VisibleRegionSearch, FaceEnteredByHandSendsTheInsertionToTheScan) {
     entered->vertices = new Vertex* [3] { seen->vertices[0], seen->vertices[1], seen->vertices[2] };
     entered->normal = new double[3]{seen->normal[0], seen->normal[1], seen->normal[2]};
     entered->id = 0xFFFFFFFFu;
-    hull.faceMap[entered->id] = entered;
+    hull.adoptFace(entered);
 
     ConvexHull::SearchAudit audit;
-    ConvexHull::audit = &audit;
+    hull.audit = &audit;
     hull.insert(p, triangulation.lastSplitCorners);
-    ConvexHull::audit = nullptr;
     EXPECT_EQ(audit.scanned, 1u);
     EXPECT_EQ(hull.faceMap.count(0xFFFFFFFFu), 0u) << "the entered face the point sees stayed";
 }

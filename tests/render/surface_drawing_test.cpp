@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/envelope/UpperEnvelope.h"
 #include "geometry/hull/ConvexHull.h"
 #include "geometry/hull/HullFace.h"
-#include "geometry/envelope/UpperEnvelope.h"
 #include "scene/Paraboloid.h"
 #include "tests/render/RenderFixture.h"
 
@@ -47,11 +47,10 @@ Geometry::HullFace* craftFace(const Corners& corners, const std::array<double, 4
     return face;
 }
 
-// Hands the face to the hull, which then owns it and its corners.
+// Hands the face to the hull under the id `key`; the hull then owns it and its corners.
 void addToHull(ConvexHull& hull, Geometry::HullFace* face, std::uint32_t key) {
-    for (int i = 0; i < face->vertexCount; ++i)
-        hull.vertexMap[face->vertices[i]->id] = face->vertices[i];
-    hull.faceMap[key] = face;
+    face->id = key;
+    hull.adoptFace(face);
 }
 
 // Replaces the scene's hull by an empty valid one, to be filled with crafted faces.

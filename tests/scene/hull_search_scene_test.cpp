@@ -37,9 +37,9 @@ void clickAll(Scene& scene, PointList& points, const std::vector<std::pair<doubl
 
 TEST(SceneHullSearch, ClicksSearchFromTheirSeedsAndARelitOneHullKeepsItsFaces) {
     ConvexHull::SearchAudit audit;
-    ConvexHull::audit = &audit;
     PointList points;
     Scene scene(points);
+    scene.hull->audit = &audit;
     std::mt19937 random(71u);
     std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
     std::vector<std::pair<double, double>> at;
@@ -59,14 +59,13 @@ TEST(SceneHullSearch, ClicksSearchFromTheirSeedsAndARelitOneHullKeepsItsFaces) {
     EXPECT_EQ(audit.scanned, 0u);
     EXPECT_EQ(audit.disagreed, 0u);
     EXPECT_TRUE(checkScene(scene));
-    ConvexHull::audit = nullptr;
 }
 
 TEST(SceneHullSearch, ReliftOfFourClicksOnABoundaryLineReinsertsSearchingEveryPoint) {
     ConvexHull::SearchAudit audit;
-    ConvexHull::audit = &audit;
     PointList points;
     Scene scene(points);
+    scene.hull->audit = &audit;
     // Four points on the line y = -0.5 below the others: their lifts stand in one vertical
     // facet, which the order of insertion cuts, so the relift inserts every point anew. Neither
     // the first four clicks nor the last four lie on one line, so no hull starts flat.
@@ -80,7 +79,6 @@ TEST(SceneHullSearch, ReliftOfFourClicksOnABoundaryLineReinsertsSearchingEveryPo
     EXPECT_EQ(audit.scanned, 0u);
     EXPECT_EQ(audit.disagreed, 0u);
     EXPECT_TRUE(checkScene(scene));
-    ConvexHull::audit = nullptr;
 }
 
 // Regular polygons on pixel circles, clicked where the pixels are (a click whose jitter is 0 in
