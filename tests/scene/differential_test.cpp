@@ -1,19 +1,22 @@
 // The scene updates its Voronoi map and envelope in place after a click, touching only what the
-// click changed. These tests replay seeded sessions and degenerate families of clicks,
-// paraboloid changes with relifts and resets, and after every step compare what the scene holds
-// with the whole rebuild:
-// - on the scene's own triangulation and hull (the same records, so every value must agree
-//   bit for bit, and the envelope rebuilt from the counters the update started from must take
-//   exactly the update's ids, corner by corner, and leave the counters where the update did);
-// - with a reference scene driven step by step as the model describes it, rebuilding the
-//   Voronoi map and the envelope from scratch after every change. Each of its steps starts from
-//   the counters the scene's step started from (they are wound back), so every id must agree:
-//   the counters after the step, the triangles, lifted vertices, hull faces and envelope faces,
-//   and the ids of each envelope face's corners as a set (which corner a face makes first
-//   follows record addresses). Its records are other records, so content is compared in
-//   canonical form: corner cycles rotated to their smallest corner, orientation kept;
-//   coordinates bit for bit where the corner rotations match, values computed from another
-//   corner order (circles, normals, envelope corners) to 1e-12 relative or looser.
+// click changed, and a relift keeps the hull's faces where it can vouch for them (KeptFaces)
+// instead of inserting every point again. Neither hands out the ids a whole rebuild would, but
+// both must draw what it draws. These tests replay seeded sessions and degenerate click families
+// at every window size, with the slope and the apex moved by relifts, and after every step
+// compare what the scene draws
+// - with whole rebuilds of the map and the envelope from the scene's own triangulation and hull;
+// - with a reference scene driven step by step as the model describes it: a relift inserts every
+//   point into the emptied hull again, newest first, and the Voronoi map and the envelope are
+//   rebuilt from scratch after every change.
+// Compared bit for bit: the envelope's faces in list order (it is translucent, so its order
+// shows), each with its corner cycle from its first corner and its plane; the hull's faces as
+// corner cycles with their normals, in any order (they are opaque and depth-tested); the lifted
+// points in vertex order; the triangles and the Voronoi map by their corners. Of the ids, what
+// holds of every id: a record keeps its id, a step hands out only ids above every id before it,
+// no two live records share one, and the envelope's faces follow their hull vertices' ids.
+//
+// The relift's accelerator is also held against the re-insertion directly, on every click family
+// at three window sizes and nine paraboloids, with an independent count of when it may vouch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -32,17 +36,19 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/hull/ConvexHull.h"
-#include "geometry/triangulation/DelaunayTriangulation.h"
-#include "geometry/kernel/Face.h"
-#include "geometry/hull/HullFace.h"
-#include "geometry/kernel/Numeric.h"
 #include "geometry/envelope/UpperEnvelope.h"
+#include "geometry/hull/ConvexHull.h"
+#include "geometry/hull/HullFace.h"
+#include "geometry/hull/KeptFaces.h"
+#include "geometry/kernel/Face.h"
+#include "geometry/kernel/Numeric.h"
 #include "geometry/kernel/Vertex.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "scene/Paraboloid.h"
 #include "scene/PointList.h"
 #include "scene/Scene.h"
 #include "scene/VoronoiDiagram.h"
+#include "tests/support/ClickFamilies.h"
 #include "tests/support/ClickLattice.h"
 
 namespace {
@@ -53,9 +59,14 @@ using VoronoiMap = std::map<std::uint32_t, VoronoiVertex*>;
 
 // Values computed from a corner order may differ by rounding between two rotations.
 constexpr double relativeTolerance = 1e-12;
-// The input window drops a click within this distance of a placed point in both coordinates.
 
 Point3 pointOf(const Vertex* v) { return {v->x(), v->y(), v->z()}; }
+
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 // The corners of a face as a cycle starting at its smallest corner (lexicographic), in the
 // face's own direction.
@@ -69,10 +80,9 @@ Cycle canonicalCycle(const Geometry::Face* face) {
     return corners;
 }
 
-// A circumcircle comes from slopes of two bisectors picked by the corner order, and a far
-// envelope corner from the difference of two nearby dual points; both amplify rounding, and two
-// rotations of the same records were seen to differ by a few 1e-12 relative. The same rotation
-// gives the same bits; values from another rotation are held to this looser bound.
+// A circumcircle computed from another first corner may differ by rounding; two rotations of the
+// same records were seen to differ by a few 1e-12 relative. The same rotation gives the same
+// bits; values from another rotation are held to this looser bound.
 constexpr double rotatedCircleTolerance = 1e-9;
 
 bool close(double a, double b, double scale, double tolerance = relativeTolerance) {
@@ -175,108 +185,207 @@ void expectSamePlane(const std::map<Cycle, TriangleContent>& actual,
     }
 }
 
-// --- Hull and envelope -----------------------------------------------------------------------
+// --- What the output window draws of the lifted side ------------------------------------------
 
-struct PolygonContent {
-    std::uint32_t id;
+// A hull face's normal has three entries; an envelope face's plane four.
+constexpr int hullNormalCount = 3;
+constexpr int envelopePlaneCount = 4;
+
+// One polygon as it is drawn: its corners in the order they are emitted, from the first, and
+// its plane (a hull face's normal, an envelope face's tangent plane).
+struct DrawnFace {
     Cycle corners;
-    std::vector<double> normal;
+    std::vector<double> plane;
+    // Every number by its bits, the corner count first: equal exactly when drawn the same.
+    std::vector<std::uint64_t> bits;
 };
 
-// The process-wide counters, which a comparison may wind back to make records again with the
-// ids they had.
+DrawnFace drawnFace(const Geometry::HullFace* face, int planeCount) {
+    DrawnFace drawn;
+    drawn.bits.push_back(static_cast<std::uint64_t>(face->vertexCount));
+    for (int i = 0; i < face->vertexCount; ++i) {
+        drawn.corners.push_back(pointOf(face->vertices[i]));
+        for (double c : drawn.corners.back()) drawn.bits.push_back(bitsOf(c));
+    }
+    if (face->normal != nullptr) drawn.plane.assign(face->normal, face->normal + planeCount);
+    for (double c : drawn.plane) drawn.bits.push_back(bitsOf(c));
+    return drawn;
+}
+
+std::string describe(const DrawnFace& face) {
+    std::ostringstream text;
+    text.precision(17);
+    text << describe(face.corners) << "plane";
+    for (double c : face.plane) text << " " << c;
+    return text.str();
+}
+
+// The hull's faces, ordered by their bits: the hull draws them in id order, and the depth test
+// makes that order invisible.
+std::vector<DrawnFace> drawnHull(const ConvexHull& hull) {
+    std::vector<DrawnFace> faces;
+    for (const auto& entry : hull.faceMap)
+        faces.push_back(drawnFace(entry.second, hullNormalCount));
+    std::sort(faces.begin(), faces.end(),
+              [](const DrawnFace& a, const DrawnFace& b) { return a.bits < b.bits; });
+    return faces;
+}
+
+// The envelope's faces in list order, the order they are drawn in.
+std::vector<DrawnFace> drawnEnvelope(const std::list<Geometry::HullFace*>& envelope) {
+    std::vector<DrawnFace> faces;
+    for (const Geometry::HullFace* face : envelope) {
+        faces.push_back(drawnFace(face, envelopePlaneCount));
+    }
+    return faces;
+}
+
+// The lifted points in vertex order, as one face of all of them.
+std::vector<std::uint64_t> liftedBits(const ConvexHull& hull) {
+    std::vector<std::uint64_t> bits;
+    for (const auto& entry : hull.vertexMap) {
+        for (double c : pointOf(entry.second)) bits.push_back(bitsOf(c));
+    }
+    return bits;
+}
+
+// Faces shown in failure messages at most.
+constexpr std::size_t shownFaces = 3;
+
+// The same faces, in any order (both sorted by bits).
+void expectSameHull(const std::vector<DrawnFace>& actual, const std::vector<DrawnFace>& expected) {
+    EXPECT_EQ(actual.size(), expected.size()) << "hull face counts differ";
+    const auto byBits = [](const DrawnFace& a, const DrawnFace& b) { return a.bits < b.bits; };
+    std::vector<DrawnFace> onlyActual;
+    std::vector<DrawnFace> onlyExpected;
+    std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(),
+                        std::back_inserter(onlyActual), byBits);
+    std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(),
+                        std::back_inserter(onlyExpected), byBits);
+    for (std::size_t k = 0; k < std::min(onlyActual.size(), shownFaces); ++k) {
+        ADD_FAILURE() << "hull face drawn only by the scene: " << describe(onlyActual[k]);
+    }
+    for (std::size_t k = 0; k < std::min(onlyExpected.size(), shownFaces); ++k) {
+        ADD_FAILURE() << "hull face drawn only by the reference: " << describe(onlyExpected[k]);
+    }
+}
+
+// The same faces in the same order.
+void expectSameEnvelope(const std::vector<DrawnFace>& actual,
+                        const std::vector<DrawnFace>& expected) {
+    ASSERT_EQ(actual.size(), expected.size()) << "envelope face counts differ";
+    std::size_t shown = 0;
+    for (std::size_t k = 0; k < actual.size() && shown < shownFaces; ++k) {
+        if (actual[k].bits == expected[k].bits) continue;
+        ++shown;
+        ADD_FAILURE() << "envelope face " << k << " drawn " << describe(actual[k])
+                      << "\n  but the reference draws " << describe(expected[k]);
+    }
+}
+
+// One face per hull vertex in ascending vertex id, face k in the tangent plane of the k-th
+// vertex, bit for bit. A solid hull has an envelope; a flat one has none.
+void expectEnvelopeInVertexOrder(const Scene& scene) {
+    const ConvexHull& hull = *scene.hull;
+    if (!hull.valid || hull.flat) {
+        EXPECT_TRUE(scene.envelope.empty()) << "an envelope over a flat or empty hull";
+        return;
+    }
+    ASSERT_EQ(scene.envelope.size(), hull.vertexMap.size()) << "one envelope face per vertex";
+    const Paraboloid& p = *scene.paraboloid;
+    const Envelope::Surface surface{p.slope, p.centerX, p.centerY, p.offset};
+    auto face = scene.envelope.begin();
+    for (const auto& [id, v] : hull.vertexMap) {
+        const Envelope::Plane plane = Envelope::tangentPlane(v, surface);
+        for (int k = 0; k < envelopePlaneCount; ++k) {
+            ASSERT_EQ(bitsOf((*face)->normal[k]), bitsOf(plane[k]))
+                << "envelope face " << std::distance(scene.envelope.begin(), face)
+                << " is not the face of vertex " << id << ", the next in id order";
+        }
+        ++face;
+    }
+}
+
+// --- Ids: each record keeps its id, new ones lie above every id before, none shared ----------
+
+// The process-wide counters.
 struct Counters {
     std::uint32_t vertex;
     std::uint32_t face;
-    bool operator==(const Counters& other) const {
-        return vertex == other.vertex && face == other.face;
-    }
 };
-
-std::ostream& operator<<(std::ostream& out, const Counters& c) {
-    return out << "vertex " << c.vertex << ", face " << c.face;
-}
 
 Counters counters() { return {nextVertexId, nextFaceId}; }
 
-void rewind(const Counters& c) {
-    nextVertexId = c.vertex;
-    nextFaceId = c.face;
-}
+// Every record of a scene that holds an id, by id, and the ids found twice.
+struct LiveIds {
+    std::map<std::uint32_t, const void*> vertices;
+    std::map<std::uint32_t, const void*> faces;
+    std::vector<std::string> faults;
 
-// Per envelope face, in list order: each corner's id with its coordinates.
-std::vector<std::map<std::uint32_t, Point3>> cornerIds(
-    const std::list<Geometry::HullFace*>& envelope) {
-    std::vector<std::map<std::uint32_t, Point3>> ids;
-    for (const Geometry::HullFace* face : envelope) {
-        std::map<std::uint32_t, Point3>& corners = ids.emplace_back();
-        for (int i = 0; i < face->vertexCount; ++i) {
-            corners[face->vertices[i]->id] = pointOf(face->vertices[i]);
+    void enter(std::map<std::uint32_t, const void*>& ids, std::uint32_t key, std::uint32_t id,
+               const void* record, const char* what) {
+        if (key != id) {
+            faults.push_back(std::string(what) + " " + std::to_string(id) + " is kept under " +
+                             std::to_string(key));
+        }
+        const auto entered = ids.emplace(id, record);
+        if (!entered.second && entered.first->second != record) {
+            faults.push_back(std::string(what) + " id " + std::to_string(id) +
+                             " held by two records");
         }
     }
-    return ids;
-}
+};
 
-// A face's corner ids as a cycle from its smallest id, in the face's own direction.
-std::vector<std::uint32_t> idCycle(const Geometry::Face* face) {
-    std::vector<std::uint32_t> ids;
-    for (int i = 0; i < face->vertexCount; ++i) ids.push_back(face->vertices[i]->id);
-    if (!ids.empty()) std::rotate(ids.begin(), std::min_element(ids.begin(), ids.end()), ids.end());
-    return ids;
-}
-
-// Per hull face: its normal, then the coordinates of the corner its stored rotation starts at.
-std::map<Cycle, std::vector<double>> hullContent(const ConvexHull& hull) {
-    std::map<Cycle, std::vector<double>> content;
-    for (const auto& [id, face] : hull.faceMap) {
-        content[canonicalCycle(face)] = {face->normal[0],        face->normal[1],
-                                         face->normal[2],        face->vertices[0]->x(),
-                                         face->vertices[0]->y(), face->vertices[0]->z()};
+LiveIds liveIds(const Scene& scene) {
+    LiveIds live;
+    for (const auto& [id, v] : scene.triangulation->vertexMap)
+        live.enter(live.vertices, id, v->id, v, "plane vertex");
+    for (const auto& [id, f] : scene.triangulation->faceMap)
+        live.enter(live.faces, id, f->id, f, "triangle");
+    if (const Geometry::Face* outer = scene.triangulation->outerFace)
+        live.enter(live.faces, outer->id, outer->id, outer, "outer face");
+    for (const auto& [id, v] : scene.hull->vertexMap)
+        live.enter(live.vertices, id, v->id, v, "lifted vertex");
+    for (const auto& [id, f] : scene.hull->faceMap)
+        live.enter(live.faces, id, f->id, f, "hull face");
+    for (const Geometry::HullFace* f : scene.envelope) {
+        live.enter(live.faces, f->id, f->id, f, "envelope face");
+        for (int i = 0; i < f->vertexCount; ++i) {
+            const Vertex* corner = f->vertices[i];
+            live.enter(live.vertices, corner->id, corner->id, corner, "envelope corner");
+        }
     }
-    return content;
+    return live;
 }
 
-std::vector<PolygonContent> envelopeContent(const std::list<Geometry::HullFace*>& envelope) {
-    std::vector<PolygonContent> content;
-    for (const Geometry::HullFace* face : envelope) {
-        content.push_back({face->id,
-                           canonicalCycle(face),
-                           {face->normal, face->normal + (face->normal ? 4 : 0)}});
-    }
-    return content;
-}
-
-// Envelope corners computed from hull faces stored in another rotation: with the apex hundreds
-// of units away the tangent planes' coefficients reach 1e5, and such corners (dual points of
-// thin triangles along a lattice row) were seen 2.4e-8 apart, relative to their largest
-// coordinate.
-constexpr double rotatedCornerTolerance = 1e-6;
-
-// The same corners, each within the tolerance of the nearest of the other's, relative to the
-// pair's largest coordinate. Compared as sets: two corners that stand at one place up to
-// rounding follow each other in an order set by record addresses, which the corner order of a
-// face does not otherwise depend on.
-bool closeCycles(const Cycle& a, const Cycle& b, double tolerance = rotatedCornerTolerance) {
-    if (a.size() != b.size()) return false;
-    std::vector<bool> used(b.size(), false);
-    for (const Point3& p : a) {
-        std::size_t nearest = b.size();
-        double nearestDistance = 0.0;
-        for (std::size_t j = 0; j < b.size(); ++j) {
-            if (used[j]) continue;
-            double distance = 0.0;
-            for (int k = 0; k < 3; ++k) distance = std::max(distance, std::fabs(p[k] - b[j][k]));
-            if (nearest == b.size() || distance < nearestDistance) {
-                nearest = j;
-                nearestDistance = distance;
+// What a step did wrong with ids, one line per fault: after it every record holds the id it
+// held before, or one the step handed out, from the counter where the step found it.
+std::string idFaults(const LiveIds& before, const LiveIds& after, const Counters& start,
+                     const Counters& end) {
+    std::ostringstream faults;
+    for (const std::string& fault : after.faults) faults << fault << "\n";
+    if (end.vertex < start.vertex || end.face < start.face) faults << "a counter went back\n";
+    const auto check = [&](const std::map<std::uint32_t, const void*>& was,
+                           const std::map<std::uint32_t, const void*>& is, std::uint32_t first,
+                           std::uint32_t last, const char* what) {
+        for (const auto& [id, record] : was) {
+            if (id >= first)
+                faults << what << " id " << id << " was live before it was handed out\n";
+        }
+        for (const auto& [id, record] : is) {
+            const auto old = was.find(id);
+            if (old != was.end()) {
+                if (old->second != record)
+                    faults << what << " id " << id << " moved to another record\n";
+            } else if (id < first || id >= last) {
+                faults << what << " id " << id << " was not handed out by this step (it handed out "
+                       << first << " to " << last << ")\n";
             }
         }
-        if (nearest == b.size()) return false;
-        const double scale = std::max(largestMagnitude({p}), largestMagnitude({b[nearest]}));
-        if (nearestDistance > tolerance * scale) return false;
-        used[nearest] = true;
-    }
-    return true;
+    };
+    check(before.vertices, after.vertices, start.vertex, end.vertex, "vertex");
+    check(before.faces, after.faces, start.face, end.face, "face");
+    return faults.str();
 }
 
 // --- The reference: the model's own steps, with whole rebuilds ------------------------------
@@ -309,6 +418,7 @@ class ReferenceScene {
         rebuildEnvelope();
     }
 
+    // Every point inserted again, newest first, one by one.
     void relift() {
         hull->clear();
         for (const InputPoint& point : points) hull->insert(lift(point.x, point.y));
@@ -338,14 +448,14 @@ class ReferenceScene {
 
 // --- Comparisons -------------------------------------------------------------------------------
 
-// Envelope faces compared bit for bit with the reference so far: a family that never gets
-// there proves less than it claims.
-std::size_t bitForBitFaces = 0;
+// Faces compared with the reference so far: a family that never gets a solid hull proves less
+// than it claims.
+std::size_t envelopeFacesCompared = 0;
+std::size_t hullFacesCompared = 0;
 
-// The scene's map and envelope against whole rebuilds from the scene's own structures.
-// Right after a reset the map stays empty until the next click.
-// sceneEnd: the counters where the scene's last step left them.
-void expectSameAsRebuildInPlace(const Scene& scene, bool justReset, const Counters& sceneEnd) {
+// The scene's map and envelope against whole rebuilds from the scene's own structures. Right
+// after a reset the map stays empty until the next click.
+void expectSameAsRebuildInPlace(const Scene& scene, bool justReset) {
     VoronoiMap rebuilt;
     if (!justReset) buildVoronoiDiagram(*scene.triangulation, rebuilt);
     std::map<const VoronoiVertex*, std::uint32_t> keyOf;
@@ -370,155 +480,35 @@ void expectSameAsRebuildInPlace(const Scene& scene, bool justReset, const Counte
     }
     releaseVoronoiDiagram(rebuilt);
 
-    // The envelope's records are the last a step makes, so a rebuild started from the counters
-    // less the envelope's own ids must give every face and corner the id it holds and end where
-    // the step ended.
-    const Counters after = sceneEnd;
-    const Counters now = counters();
-    std::uint32_t cornerCount = 0;
-    for (const Geometry::HullFace* face : scene.envelope) {
-        cornerCount += static_cast<std::uint32_t>(face->vertexCount);
-    }
-    rewind({after.vertex - cornerCount,
-            after.face - static_cast<std::uint32_t>(scene.envelope.size())});
     std::list<Geometry::HullFace*> envelope;
     const Paraboloid& p = *scene.paraboloid;
     buildUpperEnvelope(*scene.hull, p.slope, p.centerX, p.centerY, p.offset, envelope);
-    const Counters afterRebuild = counters();
-    rewind(now);
-    EXPECT_EQ(afterRebuild, after) << "the rebuild takes other numbers of ids";
-    const auto actual = envelopeContent(scene.envelope);
-    const auto expected = envelopeContent(envelope);
-    const auto actualIds = cornerIds(scene.envelope);
-    const auto expectedIds = cornerIds(envelope);
+    const std::vector<DrawnFace> expected = drawnEnvelope(envelope);
     releaseEnvelope(envelope);
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t k = 0; k < actual.size(); ++k) {
-        EXPECT_EQ(actual[k].id, expected[k].id) << "envelope face " << k;
-        EXPECT_EQ(actual[k].normal, expected[k].normal) << "envelope face " << k;
-        // The same records in the same ring order: each corner id at the same coordinates, bit
-        // for bit. The cycle may differ only where two corners stand at one place up to
-        // rounding (the corner order puts the second after the first by address).
-        EXPECT_EQ(actualIds[k], expectedIds[k]) << "envelope face " << k;
-        EXPECT_TRUE(closeCycles(actual[k].corners, expected[k].corners, 0.0))
-            << "envelope face " << k << ": " << describe(actual[k].corners) << "vs "
-            << describe(expected[k].corners);
-    }
-}
-
-// Both built from the same counters. Which of a split's or a fan's new faces takes which id
-// follows the order of record addresses (the corner sets are ordered by address), so across
-// other records the triangles and hull faces agree in number only, which the counters after
-// every step check. Every other id must agree: the lifted vertices', and the envelope's faces'
-// and, as a set per face, their corners'.
-void expectSameIds(const Scene& scene, const ReferenceScene& reference) {
-    std::vector<std::uint32_t> lifted;
-    std::vector<std::uint32_t> referenceLifted;
-    for (const auto& entry : scene.hull->vertexMap) lifted.push_back(entry.first);
-    for (const auto& entry : reference.hull->vertexMap) referenceLifted.push_back(entry.first);
-    EXPECT_EQ(lifted, referenceLifted) << "lifted vertex ids differ";
-    ASSERT_EQ(scene.envelope.size(), reference.envelope.size());
-    auto face = scene.envelope.begin();
-    for (const Geometry::HullFace* referenceFace : reference.envelope) {
-        EXPECT_EQ((*face)->id, referenceFace->id) << "envelope face ids differ";
-        std::vector<std::uint32_t> corners = idCycle(*face);
-        std::vector<std::uint32_t> referenceCorners = idCycle(referenceFace);
-        std::sort(corners.begin(), corners.end());
-        std::sort(referenceCorners.begin(), referenceCorners.end());
-        EXPECT_EQ(corners, referenceCorners) << "envelope face " << referenceFace->id;
-        ++face;
-    }
-}
-
-// A hull face by its corners' ids, which agree between the two scenes.
-std::array<std::uint32_t, 3> cornerSet(const Geometry::Face* f) {
-    std::array<std::uint32_t, 3> ids = {f->vertices[0]->id, f->vertices[1]->id, f->vertices[2]->id};
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
-// For each hull vertex: whether every face around it starts at the same corner in both hulls,
-// and the walk around it at the same face (the incident face first by address). The envelope
-// corners made from them then agree bit for bit, id by id.
-std::map<std::uint32_t, bool> sameRingAround(const ConvexHull& hull, const ConvexHull& reference) {
-    std::map<std::array<std::uint32_t, 3>, std::uint32_t> referenceFirstCorner;
-    for (const auto& [id, f] : reference.faceMap)
-        referenceFirstCorner[cornerSet(f)] = f->vertices[0]->id;
-    std::map<std::uint32_t, bool> same;
-    for (const auto& [id, v] : hull.vertexMap) {
-        const auto other = reference.vertexMap.find(id);
-        bool all = other != reference.vertexMap.end() && !v->incidentFaces.empty() &&
-                   !other->second->incidentFaces.empty() &&
-                   cornerSet(*v->incidentFaces.begin()) ==
-                       cornerSet(*other->second->incidentFaces.begin());
-        for (const Geometry::Face* f : v->incidentFaces) {
-            const auto first = referenceFirstCorner.find(cornerSet(f));
-            all = all && first != referenceFirstCorner.end() && first->second == f->vertices[0]->id;
-        }
-        same[id] = all;
-    }
-    return same;
+    SCOPED_TRACE("the envelope against its whole rebuild");
+    expectSameEnvelope(drawnEnvelope(scene.envelope), expected);
 }
 
 void expectSameAsReference(const Scene& scene, const ReferenceScene& reference) {
     expectSamePlane(planeContent(*scene.triangulation, scene.voronoi),
                     planeContent(*reference.triangulation, reference.voronoi));
-    // While the lifts lie in one plane, the four faces that stand in for the hull are picked
-    // by record addresses, and so is the envelope over them.
+    ASSERT_EQ(scene.hull->valid, reference.hull->valid);
     ASSERT_EQ(scene.hull->flat, reference.hull->flat);
-    if (scene.hull->flat) return;
-    ASSERT_NO_FATAL_FAILURE(expectSameIds(scene, reference));
-
-    const auto hull = hullContent(*scene.hull);
-    const auto referenceHull = hullContent(*reference.hull);
-    ASSERT_EQ(hull.size(), referenceHull.size());
-    for (auto a = hull.begin(), e = referenceHull.begin(); a != hull.end(); ++a, ++e) {
-        ASSERT_EQ(a->first, e->first) << "hull faces differ";
-        // From the same first corner the same operations: the same bits.
-        const bool sameRotation =
-            std::equal(a->second.begin() + 3, a->second.end(), e->second.begin() + 3);
-        for (int k = 0; k < 3; ++k) {
-            const double scale = std::max(
-                {std::fabs(a->second[0]), std::fabs(a->second[1]), std::fabs(a->second[2])});
-            EXPECT_TRUE(close(a->second[k], e->second[k], scale,
-                              sameRotation ? 0.0 : rotatedCircleTolerance))
-                << describe(a->first);
-        }
-    }
-
-    const auto envelope = envelopeContent(scene.envelope);
-    const auto referenceEnvelope = envelopeContent(reference.envelope);
-    const auto ids = cornerIds(scene.envelope);
-    const auto referenceIds = cornerIds(reference.envelope);
-    const auto sameRing = sameRingAround(*scene.hull, *reference.hull);
-    ASSERT_EQ(envelope.size(), referenceEnvelope.size());
-    auto vertex = scene.hull->vertexMap.begin();
-    for (std::size_t k = 0; k < envelope.size(); ++k, ++vertex) {
-        EXPECT_TRUE(closeCycles(envelope[k].corners, referenceEnvelope[k].corners))
-            << "envelope face " << k << ": " << describe(envelope[k].corners) << "vs "
-            << describe(referenceEnvelope[k].corners);
-        EXPECT_EQ(envelope[k].normal, referenceEnvelope[k].normal) << "envelope face " << k;
-        if (sameRing.at(vertex->first)) {
-            EXPECT_EQ(ids[k], referenceIds[k]) << "envelope face " << k;
-            ++bitForBitFaces;
-        }
-    }
+    EXPECT_EQ(liftedBits(*scene.hull), liftedBits(*reference.hull))
+        << "the lifted points differ, or come in another order";
+    const std::vector<DrawnFace> hull = drawnHull(*scene.hull);
+    expectSameHull(hull, drawnHull(*reference.hull));
+    const std::vector<DrawnFace> envelope = drawnEnvelope(scene.envelope);
+    SCOPED_TRACE("the envelope against the reference's");
+    expectSameEnvelope(envelope, drawnEnvelope(reference.envelope));
+    hullFacesCompared += hull.size();
+    envelopeFacesCompared += envelope.size();
 }
 
-// --- The recorded sessions ---------------------------------------------------------------------
-
-// A scene and its reference, each step played on the scene and then, from the same counters, on
-// the reference, after which both must have taken the same ids.
+// A scene and its reference, each step played on both; the scene's ids are checked across it.
 class TwinScenes {
   public:
-    TwinScenes() {
-        const Counters start = counters();
-        scene = std::make_unique<Scene>(points);
-        const Counters after = counters();
-        rewind(start);
-        reference = std::make_unique<ReferenceScene>();
-        EXPECT_EQ(counters(), after) << "the two scenes start with other ids";
-    }
+    TwinScenes() : scene(std::make_unique<Scene>(points)) {}
 
     // A click at (x, y), unless it falls within the input window's distance of a placed point.
     bool click(double x, double y) {
@@ -530,7 +520,7 @@ class TwinScenes {
                 points.pushFront({x, y});
                 scene->addPoint(new Vertex(new double[2]{x, y}, 2));
             },
-            [&] { reference->click(x, y); });
+            [&] { reference.click(x, y); });
         voronoiCleared = false;
         return true;
     }
@@ -539,48 +529,41 @@ class TwinScenes {
     template <typename Change>
     void relift(Change change) {
         change(*scene->paraboloid);
-        change(reference->paraboloid);
-        twice([&] { scene->relift(); }, [&] { reference->relift(); });
+        change(reference.paraboloid);
+        twice([&] { scene->relift(); }, [&] { reference.relift(); });
     }
 
     void reset() {
-        twice([&] { scene->reset(); }, [&] { reference->reset(); });
+        twice([&] { scene->reset(); }, [&] { reference.reset(); });
         voronoiCleared = true;
     }
 
     void compare() const {
-        ASSERT_NO_FATAL_FAILURE(expectSameAsRebuildInPlace(*scene, voronoiCleared, sceneEnd));
-        ASSERT_NO_FATAL_FAILURE(expectSameAsReference(*scene, *reference));
+        EXPECT_EQ(stepIdFaults, "") << "ids of the last step";
+        ASSERT_NO_FATAL_FAILURE(expectEnvelopeInVertexOrder(*scene));
+        ASSERT_NO_FATAL_FAILURE(expectSameAsRebuildInPlace(*scene, voronoiCleared));
+        ASSERT_NO_FATAL_FAILURE(expectSameAsReference(*scene, reference));
     }
 
     PointList points;
     std::unique_ptr<Scene> scene;
-    std::unique_ptr<ReferenceScene> reference;
+    ReferenceScene reference;
 
   private:
     template <typename OnScene, typename OnReference>
     void twice(OnScene onScene, OnReference onReference) {
+        const LiveIds before = liveIds(*scene);
         const Counters start = counters();
         onScene();
-        const Counters after = counters();
-        sceneEnd = after;
-        rewind(start);
+        stepIdFaults = idFaults(before, liveIds(*scene), start, counters());
         onReference();
-        // A flat hull's stand-in faces and their envelope follow record addresses, and so may
-        // the number of ids they take; all of them are replaced once the hull is solid, so the
-        // counters go on from the larger of the two.
-        if (scene->hull->flat && reference->hull->flat) {
-            const Counters end = counters();
-            rewind({std::max(end.vertex, after.vertex), std::max(end.face, after.face)});
-            return;
-        }
-        EXPECT_EQ(counters(), after) << "the step takes other ids than the reference's";
-        rewind(after);
     }
 
-    bool voronoiCleared = false;     // by a reset, until the next click
-    Counters sceneEnd = counters();  // where the scene's last step left the counters
+    bool voronoiCleared = false;  // by a reset, until the next click
+    std::string stepIdFaults;     // of the scene's last step
 };
+
+// --- The recorded sessions ---------------------------------------------------------------------
 
 enum class Action { click, steeper, flatter, moveApex, restore, reset };
 
@@ -591,7 +574,7 @@ struct Session {
 
 class DifferentialSession : public testing::TestWithParam<Session> {};
 
-TEST_P(DifferentialSession, IncrementalUpdatesHoldTheWholeRebuildsContentAndIds) {
+TEST_P(DifferentialSession, EverythingDrawnAsTheReferenceAfterEveryStep) {
     const Session session = GetParam();
     SCOPED_TRACE("seed " + std::to_string(session.seed));
     std::mt19937 generator(session.seed);
@@ -657,16 +640,27 @@ INSTANTIATE_TEST_SUITE_P(Seeds, DifferentialSession,
 
 // --- The degenerate families -------------------------------------------------------------------
 
-// A pixel of the 400-pixel input window in view units, moved by `jitter` thirds of a pixel (the
-// click jitter): clicks with the same jitter on one pixel row lie exactly on one line.
-double viewOf(int pixel, int jitter) { return -1.0 + pixel / 200.0 + jitter / 600.0; }
-
 struct PlanePoint {
     double x;
     double y;
 };
 
-using Family = std::vector<PlanePoint> (*)(std::mt19937&);
+// A square input window of `size` pixels. The families place their clicks by the pixels of the
+// 400-pixel window, each scaled to the nearest pixel of this one, so the shapes stay and the
+// lattice is this window's.
+struct Window {
+    double size;
+
+    // The view coordinate of a 400-window pixel, moved by `jitter` thirds of this window's pixel
+    // (the click jitter): clicks with the same jitter on one pixel row lie exactly on one line.
+    double at(int pixel, int jitter) const {
+        const int scaled =
+            static_cast<int>(std::lround(pixel * size / ClickLattice::defaultViewSize));
+        return ClickLattice::viewCoordinate(scaled, jitter, size);
+    }
+    // One jitter step of this window.
+    double hair() const { return ClickLattice::jitterStep(size); }
+};
 
 int randomJitter(std::mt19937& generator) {
     return std::uniform_int_distribution<int>(-1, 1)(generator);
@@ -677,34 +671,32 @@ int randomPixel(std::mt19937& generator, int low, int high) {
 }
 
 // A row of clicks with equal jitter at the bottom, then points above it.
-std::vector<PlanePoint> rowThenAbove(std::mt19937& generator) {
+std::vector<PlanePoint> rowThenAbove(const Window& w, std::mt19937& generator) {
     std::vector<PlanePoint> points;
     const int jitter = randomJitter(generator);
-    for (int px = 30; px < 400; px += 37)
-        points.push_back({viewOf(px, jitter), viewOf(340, jitter)});
+    for (int px = 30; px < 400; px += 37) points.push_back({w.at(px, jitter), w.at(340, jitter)});
     for (int i = 0; i < 12; ++i) {
-        points.push_back({viewOf(randomPixel(generator, 0, 399), randomJitter(generator)),
-                          viewOf(randomPixel(generator, 0, 320), randomJitter(generator))});
+        points.push_back({w.at(randomPixel(generator, 0, 399), randomJitter(generator)),
+                          w.at(randomPixel(generator, 0, 320), randomJitter(generator))});
     }
     return points;
 }
 
 // A column, then a diagonal with equal jitter, then points around them.
-std::vector<PlanePoint> columnAndDiagonal(std::mt19937& generator) {
+std::vector<PlanePoint> columnAndDiagonal(const Window& w, std::mt19937& generator) {
     std::vector<PlanePoint> points;
     const int jitter = randomJitter(generator);
-    for (int py = 20; py < 400; py += 45)
-        points.push_back({viewOf(25, jitter), viewOf(py, jitter)});
-    for (int t = 60; t < 400; t += 41) points.push_back({viewOf(t, -jitter), viewOf(t, -jitter)});
+    for (int py = 20; py < 400; py += 45) points.push_back({w.at(25, jitter), w.at(py, jitter)});
+    for (int t = 60; t < 400; t += 41) points.push_back({w.at(t, -jitter), w.at(t, -jitter)});
     for (int i = 0; i < 8; ++i) {
-        points.push_back({viewOf(randomPixel(generator, 40, 399), randomJitter(generator)),
-                          viewOf(randomPixel(generator, 0, 399), randomJitter(generator))});
+        points.push_back({w.at(randomPixel(generator, 40, 399), randomJitter(generator)),
+                          w.at(randomPixel(generator, 0, 399), randomJitter(generator))});
     }
     return points;
 }
 
 // A 6 x 6 lattice with one jitter: its bottom row, then its left column, then the rest.
-std::vector<PlanePoint> latticeRowColumnRest(std::mt19937& generator) {
+std::vector<PlanePoint> latticeRowColumnRest(const Window& w, std::mt19937& generator) {
     const int jitter = randomJitter(generator);
     const int left = randomPixel(generator, 0, 60);
     const int top = randomPixel(generator, 0, 60);
@@ -712,8 +704,7 @@ std::vector<PlanePoint> latticeRowColumnRest(std::mt19937& generator) {
     constexpr int spacing = 61;
     std::vector<PlanePoint> points;
     const auto at = [&](int row, int column) {
-        return PlanePoint{viewOf(left + column * spacing, jitter),
-                          viewOf(top + row * spacing, jitter)};
+        return PlanePoint{w.at(left + column * spacing, jitter), w.at(top + row * spacing, jitter)};
     };
     for (int column = 0; column < n; ++column) points.push_back(at(n - 1, column));
     for (int row = n - 2; row >= 0; --row) points.push_back(at(row, 0));
@@ -724,12 +715,12 @@ std::vector<PlanePoint> latticeRowColumnRest(std::mt19937& generator) {
 }
 
 // A 7 x 7 pixel lattice, each click with its own jitter, in shuffled order.
-std::vector<PlanePoint> jitteredLattice(std::mt19937& generator) {
+std::vector<PlanePoint> jitteredLattice(const Window& w, std::mt19937& generator) {
     std::vector<PlanePoint> points;
     for (int row = 0; row < 7; ++row) {
         for (int column = 0; column < 7; ++column) {
-            points.push_back({viewOf(12 + column * 62, randomJitter(generator)),
-                              viewOf(12 + row * 62, randomJitter(generator))});
+            points.push_back({w.at(12 + column * 62, randomJitter(generator)),
+                              w.at(12 + row * 62, randomJitter(generator))});
         }
     }
     std::shuffle(points.begin(), points.end(), generator);
@@ -737,63 +728,104 @@ std::vector<PlanePoint> jitteredLattice(std::mt19937& generator) {
 }
 
 // A rectangle's corners, a square's, then points inside and around them.
-std::vector<PlanePoint> rectanglesFirst(std::mt19937& generator) {
-    std::vector<PlanePoint> points = {{-0.6, -0.4}, {0.7, -0.4}, {0.7, 0.5}, {-0.6, 0.5},
-                                      {-0.3, -0.3}, {0.3, -0.3}, {0.3, 0.3}, {-0.3, 0.3}};
+std::vector<PlanePoint> rectanglesFirst(const Window& w, std::mt19937& generator) {
+    const auto corner = [&w](int px, int py) { return PlanePoint{w.at(px, 0), w.at(py, 0)}; };
+    std::vector<PlanePoint> points = {corner(80, 120),  corner(340, 120), corner(340, 300),
+                                      corner(80, 300),  corner(140, 140), corner(260, 140),
+                                      corner(260, 260), corner(140, 260)};
     std::uniform_real_distribution<double> coordinate(-0.95, 0.95);
     for (int i = 0; i < 14; ++i) points.push_back({coordinate(generator), coordinate(generator)});
     return points;
 }
 
 // Regular polygons on pixel circles, concentric, with their centre.
-std::vector<PlanePoint> cocircularRings(std::mt19937& generator) {
+std::vector<PlanePoint> cocircularRings(const Window& w, std::mt19937& generator) {
     std::vector<PlanePoint> points;
     const double turn = 2.0 * std::acos(-1.0);
     for (const auto& [corners, radius] :
          {std::pair{8, 150}, std::pair{12, 70}, std::pair{6, 185}}) {
         for (int k = 0; k < corners; ++k) {
             points.push_back(
-                {viewOf(static_cast<int>(std::lround(200 + radius * std::cos(k * turn / corners))),
-                        0),
-                 viewOf(static_cast<int>(std::lround(200 + radius * std::sin(k * turn / corners))),
-                        0)});
+                {w.at(static_cast<int>(std::lround(200 + radius * std::cos(k * turn / corners))),
+                      0),
+                 w.at(static_cast<int>(std::lround(200 + radius * std::sin(k * turn / corners))),
+                      0)});
         }
     }
-    points.push_back({0.0, 0.0});
+    points.push_back({w.at(200, 0), w.at(200, 0)});
     std::shuffle(points.begin() + 8, points.end(), generator);
     return points;
 }
 
 // Points on the very edges of the view, a hair beyond them, and inside.
-std::vector<PlanePoint> viewEdges(std::mt19937& generator) {
-    std::vector<PlanePoint> points = {{-1.0, -1.0}, {1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}};
+std::vector<PlanePoint> viewEdges(const Window& w, std::mt19937& generator) {
+    const double low = w.at(0, 0);
+    const double high = w.at(400, 0);  // the view's edge, where no pixel starts
+    std::vector<PlanePoint> points = {{low, low}, {high, low}, {high, high}, {low, high}};
     for (int k = 1; k < 8; ++k) {
-        const double t = -1.0 + k * 0.25;
-        points.push_back({t, -1.0});
-        points.push_back({1.0 + 1.0 / 600.0, t});
-        points.push_back({t, 1.0});
-        points.push_back({-1.0, t});
+        const double t = w.at(50 * k, 0);
+        points.push_back({t, low});
+        points.push_back({high + w.hair(), t});
+        points.push_back({t, high});
+        points.push_back({low, t});
     }
     std::uniform_real_distribution<double> coordinate(-0.9, 0.9);
     for (int i = 0; i < 6; ++i) points.push_back({coordinate(generator), coordinate(generator)});
     return points;
 }
 
-struct DegenerateFamily {
-    const char* name;
-    Family build;
-    int edgeMidpoints;  // clicks on the midpoints of existing edges after the family's points
+// One source of click sequences: the degenerate families above (one sequence each) and the
+// shared click families, whose pixels take the jitter from the generator.
+struct ClickSource {
+    std::string name;
+    int sequences;
+    int edgeMidpoints;  // clicks on the midpoints of existing edges after each sequence's points
+    std::function<std::vector<PlanePoint>(int sequence, const Window&, std::mt19937&)> build;
 };
 
-const DegenerateFamily degenerateFamilies[] = {
-    {"RowThenAbove", rowThenAbove, 0},
-    {"ColumnAndDiagonal", columnAndDiagonal, 0},
-    {"LatticeBottomRowLeftColumnThenRest", latticeRowColumnRest, 0},
-    {"JitteredLattice", jitteredLattice, 0},
-    {"RectanglesFirst", rectanglesFirst, 10},
-    {"CocircularRings", cocircularRings, 8},
-    {"ViewEdges", viewEdges, 10},
-};
+std::vector<PlanePoint> sharedFamilyClicks(const ClickFamilies::ClickFamily& family, int sequence,
+                                           const Window& w, std::mt19937& generator) {
+    std::vector<PlanePoint> points;
+    for (const ClickFamilies::Pixel& pixel :
+         ClickFamilies::scaledTo(family.build(sequence, generator), w.size)) {
+        const double x = ClickLattice::viewCoordinate(pixel.first, randomJitter(generator), w.size);
+        const double y =
+            ClickLattice::viewCoordinate(pixel.second, randomJitter(generator), w.size);
+        points.push_back({x, y});
+    }
+    return points;
+}
+
+const std::vector<ClickSource>& clickSources() {
+    static const std::vector<ClickSource> sources = [] {
+        using Degenerate = std::vector<PlanePoint> (*)(const Window&, std::mt19937&);
+        const auto one = [](const char* name, Degenerate build, int edgeMidpoints) {
+            return ClickSource{name, 1, edgeMidpoints,
+                               [build](int, const Window& w, std::mt19937& generator) {
+                                   return build(w, generator);
+                               }};
+        };
+        std::vector<ClickSource> all = {
+            one("RowThenAbove", rowThenAbove, 0),
+            one("ColumnAndDiagonal", columnAndDiagonal, 0),
+            one("LatticeBottomRowLeftColumnThenRest", latticeRowColumnRest, 0),
+            one("JitteredLattice", jitteredLattice, 0),
+            one("RectanglesFirst", rectanglesFirst, 10),
+            one("CocircularRings", cocircularRings, 8),
+            one("ViewEdges", viewEdges, 10),
+        };
+        for (const ClickFamilies::ClickFamily& family : ClickFamilies::clickFamilies) {
+            all.push_back({family.name, family.sequences, 0,
+                           [&family](int sequence, const Window& w, std::mt19937& generator) {
+                               return sharedFamilyClicks(family, sequence, w, generator);
+                           }});
+        }
+        return all;
+    }();
+    return sources;
+}
+
+unsigned sequenceSeed(int sequence) { return 4099u + 7919u * static_cast<unsigned>(sequence); }
 
 // The midpoint of a triangulation edge between two placed points, picked by the generator.
 PlanePoint edgeMidpoint(const Scene& scene, std::mt19937& generator) {
@@ -811,60 +843,352 @@ PlanePoint edgeMidpoint(const Scene& scene, std::mt19937& generator) {
                                                                 midpoints.size() - 1)(generator)];
 }
 
-class DegenerateFamilies : public testing::TestWithParam<DegenerateFamily> {};
+// One source at one window size.
+struct SourceAtSize {
+    const ClickSource* source;
+    double viewSize;
+};
 
-TEST_P(DegenerateFamilies, EveryIdAndValueAsTheReferenceAfterEveryClickAndRelift) {
-    const DegenerateFamily& family = GetParam();
-    const unsigned seed = 4099u;
-    SCOPED_TRACE(testing::Message() << family.name << ", seed " << seed);
-    std::mt19937 generator(seed);
-    TwinScenes twins;
-    const std::size_t facesBefore = bitForBitFaces;
-    int clicks = 0;
-    const auto compareAfter = [&](const std::string& what) {
-        SCOPED_TRACE(what + " with " + std::to_string(twins.points.size()) + " points");
-        twins.compare();
-    };
-    for (const PlanePoint& p : family.build(generator)) {
-        if (!twins.click(p.x, p.y)) continue;
-        ++clicks;
-        ASSERT_NO_FATAL_FAILURE(compareAfter("click " + std::to_string(clicks)));
-        if (HasFailure()) return;
+void PrintTo(const SourceAtSize& p, std::ostream* os) {
+    *os << p.source->name << " at " << p.viewSize << " pixels";
+}
+
+std::string sourceAtSizeName(const testing::TestParamInfo<SourceAtSize>& info) {
+    return info.param.source->name + "_" + std::to_string(static_cast<int>(info.param.viewSize)) +
+           "px";
+}
+
+std::vector<SourceAtSize> everySourceAt(const std::vector<double>& sizes) {
+    std::vector<SourceAtSize> all;
+    for (double size : sizes) {
+        for (const ClickSource& source : clickSources()) all.push_back({&source, size});
     }
-    for (int i = 0; i < family.edgeMidpoints; ++i) {
-        const PlanePoint p = edgeMidpoint(*twins.scene, generator);
-        if (!twins.click(p.x, p.y)) continue;
-        ASSERT_NO_FATAL_FAILURE(compareAfter("edge midpoint " + std::to_string(i)));
-        if (HasFailure()) return;
-    }
-    // Relifts: flatter, the apex stepped out, then hundreds of units away and steeper there,
-    // each followed by a click that the in-place update takes.
-    const std::vector<std::pair<std::string, std::function<void(Paraboloid&)>>> keys = {
+    return all;
+}
+
+// The paraboloid keys played after a family's clicks, each followed by its relift and then by a
+// click that the in-place update takes: flatter, the slope at its floor, the apex stepped out,
+// hundreds of units away and the slope far up there, and the defaults.
+const std::vector<std::pair<std::string, std::function<void(Paraboloid&)>>>& familyKeys() {
+    static const std::vector<std::pair<std::string, std::function<void(Paraboloid&)>>> keys = {
         {"flatter", [](Paraboloid& p) { p.changeSlope(-0.1); }},
+        {"slope at its floor",
+         [](Paraboloid& p) {
+             while (p.slope - 0.1 >= Paraboloid::minimumSlope) p.changeSlope(-0.1);
+         }},
         {"apex right", [](Paraboloid& p) { p.moveCenter(0.25, 0.0); }},
         {"apex far out", [](Paraboloid& p) { p.moveCenter(250.0, -400.0); }},
         {"steeper far out", [](Paraboloid& p) { p.changeSlope(0.1); }},
+        {"slope 50 far out", [](Paraboloid& p) { p.changeSlope(50.0 - p.slope); }},
         {"defaults", [](Paraboloid& p) { p.restoreDefaults(); }},
     };
-    std::uniform_real_distribution<double> coordinate(-0.98, 0.98);
-    for (const auto& [name, change] : keys) {
-        twins.relift(change);
-        ASSERT_NO_FATAL_FAILURE(compareAfter("relift " + name));
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (twins.click(coordinate(generator), coordinate(generator))) break;
+    return keys;
+}
+
+class DegenerateFamilies : public testing::TestWithParam<SourceAtSize> {};
+
+TEST_P(DegenerateFamilies, EverythingDrawnAsTheReferenceAfterEveryClickAndRelift) {
+    const ClickSource& source = *GetParam().source;
+    const Window window{GetParam().viewSize};
+    const std::size_t envelopeFacesBefore = envelopeFacesCompared;
+    const std::size_t hullFacesBefore = hullFacesCompared;
+    int mostClicks = 0;
+    for (int sequence = 0; sequence < source.sequences; ++sequence) {
+        const unsigned seed = sequenceSeed(sequence);
+        SCOPED_TRACE(testing::Message() << source.name << " sequence " << sequence << " in a "
+                                        << window.size << "-pixel window, seed " << seed);
+        std::mt19937 generator(seed);
+        TwinScenes twins;
+        int clicks = 0;
+        const auto compareAfter = [&](const std::string& what) {
+            SCOPED_TRACE(what + " with " + std::to_string(twins.points.size()) + " points");
+            twins.compare();
+        };
+        for (const PlanePoint& p : source.build(sequence, window, generator)) {
+            if (!twins.click(p.x, p.y)) continue;
+            ++clicks;
+            ASSERT_NO_FATAL_FAILURE(compareAfter("click " + std::to_string(clicks)));
+            if (HasFailure()) return;
         }
-        ASSERT_NO_FATAL_FAILURE(compareAfter("click after relift " + name));
-        if (HasFailure()) return;
+        for (int i = 0; i < source.edgeMidpoints; ++i) {
+            const PlanePoint p = edgeMidpoint(*twins.scene, generator);
+            if (!twins.click(p.x, p.y)) continue;
+            ASSERT_NO_FATAL_FAILURE(compareAfter("edge midpoint " + std::to_string(i)));
+            if (HasFailure()) return;
+        }
+        std::uniform_real_distribution<double> coordinate(-0.98, 0.98);
+        for (const auto& [name, change] : familyKeys()) {
+            twins.relift(change);
+            ASSERT_NO_FATAL_FAILURE(compareAfter("relift " + name));
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                if (twins.click(coordinate(generator), coordinate(generator))) break;
+            }
+            ASSERT_NO_FATAL_FAILURE(compareAfter("click after relift " + name));
+            if (HasFailure()) return;
+        }
+        mostClicks = std::max(mostClicks, clicks);
     }
-    EXPECT_GT(clicks, 15) << "the family placed too few points to prove much";
-    std::cout << "[ differential ] " << family.name << ": " << bitForBitFaces - facesBefore
+    EXPECT_GT(mostClicks, 15) << "the family placed too few points to prove much";
+    EXPECT_GT(envelopeFacesCompared, envelopeFacesBefore) << "no envelope was ever compared";
+    std::cout << "[ differential ] " << source.name << " at " << window.size
+              << " pixels: " << hullFacesCompared - hullFacesBefore << " hull faces and "
+              << envelopeFacesCompared - envelopeFacesBefore
               << " envelope faces compared with the reference bit for bit\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, DegenerateFamilies, testing::ValuesIn(degenerateFamilies),
-                         [](const testing::TestParamInfo<DegenerateFamily>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Families, DegenerateFamilies,
+                         testing::ValuesIn(everySourceAt(ClickFamilies::familyViewSizes())),
+                         sourceAtSizeName);
+
+// --- The relift that keeps the hull's faces, against the re-insertion ----------------------
+
+// The plane points of the placed points.
+std::vector<PlanePoint> placedPoints(const PointList& points) {
+    std::vector<PlanePoint> placed;
+    for (const InputPoint& p : points) placed.push_back({p.x, p.y});
+    return placed;
+}
+
+int turn(const PlanePoint& a, const PlanePoint& b, const PlanePoint& c) {
+    return exactOrientationSign(a.x, a.y, b.x, b.y, c.x, c.y);
+}
+
+// The corners of the convex hull of the points, counterclockwise, without points on its edges
+// (Andrew's monotone chain with exact turns); fewer than three when all lie on one line.
+std::vector<PlanePoint> hullCorners(std::vector<PlanePoint> points) {
+    std::sort(points.begin(), points.end(), [](const PlanePoint& a, const PlanePoint& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    std::vector<PlanePoint> corners;
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::size_t base = corners.size();
+        for (const PlanePoint& p : points) {
+            while (corners.size() >= base + 2 &&
+                   turn(corners[corners.size() - 2], corners.back(), p) <= 0) {
+                corners.pop_back();
+            }
+            corners.push_back(p);
+        }
+        corners.pop_back();  // the chain's last point starts the other chain
+        std::reverse(points.begin(), points.end());
+    }
+    return corners;
+}
+
+// Which relift the points allow. Their lifts form a solid hull when there are four or more and
+// they do not all lie on one line. That hull is the one hull of its points unless a line along
+// the boundary of the point set holds four or more of them: their lifts then stand in one
+// vertical facet, which the order of insertion cuts into triangles.
+struct ReliftCase {
+    bool solid = false;
+    bool fourOnABoundaryLine = false;
+    bool keepable() const { return solid && !fourOnABoundaryLine; }
+};
+
+ReliftCase reliftCaseOf(const std::vector<PlanePoint>& points) {
+    ReliftCase c;
+    const std::vector<PlanePoint> corners = hullCorners(points);
+    c.solid = points.size() >= 4 && corners.size() >= 3;
+    if (!c.solid) return c;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const PlanePoint& a = corners[i];
+        const PlanePoint& b = corners[(i + 1) % corners.size()];
+        const auto onLine = std::count_if(points.begin(), points.end(),
+                                          [&](const PlanePoint& p) { return turn(a, b, p) == 0; });
+        if (onLine >= 4) c.fourOnABoundaryLine = true;
+    }
+    return c;
+}
+
+// The paraboloids a relift goes through, in this order: the slope at its floor, at 1 and steep,
+// each with the apex at the centre, a little way out and hundreds of units away.
+struct ReliftSetting {
+    const char* name;
+    double slope;
+    double centerX;
+    double centerY;
+};
+
+const ReliftSetting reliftSettings[] = {
+    {"slope 0.1, apex at the centre", Paraboloid::minimumSlope, 0.0, 0.0},
+    {"slope 0.1, apex at (30, 0)", Paraboloid::minimumSlope, 30.0, 0.0},
+    {"slope 0.1, apex at (300, -250)", Paraboloid::minimumSlope, 300.0, -250.0},
+    {"slope 1, apex at (300, -250)", 1.0, 300.0, -250.0},
+    {"slope 1, apex at (30, 0)", 1.0, 30.0, 0.0},
+    {"slope 1, apex at the centre", 1.0, 0.0, 0.0},
+    {"slope 50, apex at the centre", 50.0, 0.0, 0.0},
+    {"slope 50, apex at (30, 0)", 50.0, 30.0, 0.0},
+    {"slope 50, apex at (300, -250)", 50.0, 300.0, -250.0},
+};
+
+// The paraboloid of a setting, its offset by the offset rule (which a slope change applies).
+void setParaboloid(Paraboloid& p, const ReliftSetting& setting) {
+    p.restoreDefaults();
+    p.slope = setting.slope;
+    p.centerX = setting.centerX;
+    p.centerY = setting.centerY;
+    p.changeSlope(0.0);
+}
+
+// A hull's faces by id with their records, and its lifted vertices' ids.
+struct HullRecordIds {
+    std::vector<std::pair<std::uint32_t, const void*>> faces;
+    std::vector<std::uint32_t> vertices;
+    bool operator==(const HullRecordIds& other) const {
+        return faces == other.faces && vertices == other.vertices;
+    }
+};
+
+HullRecordIds recordIds(const ConvexHull& hull) {
+    HullRecordIds ids;
+    for (const auto& entry : hull.faceMap) ids.faces.push_back({entry.first, entry.second});
+    for (const auto& entry : hull.vertexMap) ids.vertices.push_back(entry.first);
+    return ids;
+}
+
+// The reference re-insertion of the lifts, newest first, into an emptied hull.
+void reinsert(ConvexHull& hull, const std::vector<KeptFaces::Lift>& lifts) {
+    hull.clear();
+    std::vector<Vertex*> lifted;
+    for (const KeptFaces::Lift& lift : lifts) {
+        lifted.push_back(hull.makeVertex(lift[0], lift[1], lift[2]));
+    }
+    hull.insertAll(lifted);
+}
+
+struct KeptFacesTally {
+    std::size_t vouched = 0;
+    std::size_t fellBack = 0;
+};
+
+// The scene's hull relifted by the accelerator (or, where it declines, by the re-insertion, as
+// Scene::relift does) against a fresh hull of the same lifts re-inserted.
+void expectReliftAsTheReinsertion(Scene& scene, const ReliftSetting& setting,
+                                  const ReliftCase& expected, KeptFacesTally& tally) {
+    SCOPED_TRACE(setting.name);
+    Paraboloid& paraboloid = *scene.paraboloid;
+    setParaboloid(paraboloid, setting);
+    std::vector<KeptFaces::Lift> lifts;
+    for (const InputPoint& p : *scene.points) {
+        lifts.push_back({p.x, p.y, paraboloid.heightAt(p.x, p.y)});
+    }
+    ConvexHull& hull = *scene.hull;
+    const HullRecordIds before = recordIds(hull);
+    const std::vector<DrawnFace> facesBefore = drawnHull(hull);
+    const std::vector<std::uint64_t> liftedBefore = liftedBits(hull);
+    const Counters start = counters();
+
+    const bool vouched = KeptFaces::relift(hull, lifts);
+    EXPECT_EQ(vouched, expected.keepable())
+        << (expected.solid ? "" : "no solid hull, ")
+        << (expected.fourOnABoundaryLine ? "four points on a boundary line" : "");
+    if (vouched) {
+        ++tally.vouched;
+        EXPECT_EQ(recordIds(hull).faces, before.faces) << "the faces were not kept";
+        EXPECT_EQ(counters().face, start.face) << "the relift made faces";
+    } else {
+        ++tally.fellBack;
+        EXPECT_TRUE(recordIds(hull) == before) << "declined, yet changed the hull";
+        EXPECT_EQ(liftedBits(hull), liftedBefore) << "declined, yet changed the lifted points";
+        expectSameHull(drawnHull(hull), facesBefore);
+        EXPECT_EQ(counters().vertex, start.vertex) << "declined, yet took vertex ids";
+        reinsert(hull, lifts);
+    }
+    // Either way the lifted vertices took the next ids, newest point first.
+    std::vector<std::uint32_t> handedOut;
+    for (std::size_t k = 0; k < lifts.size(); ++k) {
+        handedOut.push_back(start.vertex + static_cast<std::uint32_t>(k));
+    }
+    EXPECT_EQ(recordIds(hull).vertices, handedOut) << "lifted vertex ids";
+    scene.buildEnvelope();
+
+    ConvexHull reference;
+    reinsert(reference, lifts);
+    std::list<Geometry::HullFace*> referenceEnvelope;
+    buildUpperEnvelope(reference, paraboloid.slope, paraboloid.centerX, paraboloid.centerY,
+                       paraboloid.offset, referenceEnvelope);
+    EXPECT_EQ(hull.valid, reference.valid);
+    EXPECT_EQ(hull.flat, reference.flat);
+    EXPECT_EQ(liftedBits(hull), liftedBits(reference))
+        << "the lifted points differ, or come in another order";
+    expectSameHull(drawnHull(hull), drawnHull(reference));
+    {
+        SCOPED_TRACE("the envelope against the re-insertion's");
+        expectSameEnvelope(drawnEnvelope(scene.envelope), drawnEnvelope(referenceEnvelope));
+    }
+    releaseEnvelope(referenceEnvelope);
+}
+
+// The window sizes the accelerator is held at: the default, a large and a maximised window.
+const std::vector<double> keptFacesViewSizes = {400.0, 1000.0, 4000.0};
+
+class KeptFacesRelift : public testing::TestWithParam<SourceAtSize> {};
+
+TEST_P(KeptFacesRelift, DrawsWhatTheReinsertionDrawsAtEverySlopeAndApex) {
+    const ClickSource& source = *GetParam().source;
+    const Window window{GetParam().viewSize};
+    KeptFacesTally tally;
+    int keepableSequences = 0;
+    for (int sequence = 0; sequence < source.sequences; ++sequence) {
+        const unsigned seed = sequenceSeed(sequence);
+        SCOPED_TRACE(testing::Message() << source.name << " sequence " << sequence << " in a "
+                                        << window.size << "-pixel window, seed " << seed);
+        std::mt19937 generator(seed);
+        PointList points;
+        Scene scene(points);
+        for (const PlanePoint& p : source.build(sequence, window, generator)) {
+            std::vector<std::pair<double, double>> placed;
+            for (const InputPoint& q : points) placed.push_back({q.x, q.y});
+            if (ClickLattice::nearPlaced(placed, p.x, p.y)) continue;
+            points.pushFront({p.x, p.y});
+            scene.addPoint(new Vertex(new double[2]{p.x, p.y}, 2));
+        }
+        for (int i = 0; i < source.edgeMidpoints; ++i) {
+            const PlanePoint p = edgeMidpoint(scene, generator);
+            std::vector<std::pair<double, double>> placed;
+            for (const InputPoint& q : points) placed.push_back({q.x, q.y});
+            if (ClickLattice::nearPlaced(placed, p.x, p.y)) continue;
+            points.pushFront({p.x, p.y});
+            scene.addPoint(new Vertex(new double[2]{p.x, p.y}, 2));
+        }
+        const ReliftCase expected = reliftCaseOf(placedPoints(points));
+        EXPECT_EQ(scene.hull->valid && !scene.hull->flat, expected.solid);
+        keepableSequences += expected.keepable();
+        for (const ReliftSetting& setting : reliftSettings) {
+            ASSERT_NO_FATAL_FAILURE(expectReliftAsTheReinsertion(scene, setting, expected, tally));
+            if (HasFailure()) return;
+        }
+    }
+    std::cout << "[ kept faces ] " << source.name << " at " << window.size << " pixels: vouched "
+              << tally.vouched << ", fell back " << tally.fellBack << " (" << keepableSequences
+              << " of " << source.sequences
+              << " sequences without four points on a boundary line)\n";
+    // The accelerator must have been taken, or the comparison proves nothing of it.
+    if (keepableSequences > 0) {
+        EXPECT_GT(tally.vouched, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, KeptFacesRelift,
+                         testing::ValuesIn(everySourceAt(keptFacesViewSizes)), sourceAtSizeName);
+
+// The independent count of when the accelerator may vouch must itself tell the cases apart.
+TEST(ReliftCases, FourPointsOnABoundaryLineAreToldFromThreeAndFromOnesInside) {
+    const std::vector<PlanePoint> threeOnTheBottom = {
+        {-0.5, -0.5}, {0.0, -0.5}, {0.5, -0.5}, {0.0, 0.5}, {0.1, 0.0}};
+    EXPECT_TRUE(reliftCaseOf(threeOnTheBottom).keepable());
+    std::vector<PlanePoint> fourOnTheBottom = threeOnTheBottom;
+    fourOnTheBottom.push_back({0.25, -0.5});
+    EXPECT_FALSE(reliftCaseOf(fourOnTheBottom).keepable());
+    EXPECT_TRUE(reliftCaseOf(fourOnTheBottom).solid);
+    const std::vector<PlanePoint> fourInside = {{-1.0, -1.0}, {1.0, -1.0}, {0.0, 1.0}, {-0.3, 0.0},
+                                                {-0.1, 0.0},  {0.1, 0.0},  {0.3, 0.0}};
+    EXPECT_TRUE(reliftCaseOf(fourInside).keepable());
+    const std::vector<PlanePoint> oneLine = {{-0.5, -0.5}, {0.0, 0.0}, {0.25, 0.25}, {0.5, 0.5}};
+    EXPECT_FALSE(reliftCaseOf(oneLine).solid);
+}
+
+// --- Single cases ------------------------------------------------------------------------------
 
 // A paraboloid change made without a relift (which the windows never do) must not leave the
 // next click's update on the old tangent planes: the envelope is then built from the current
@@ -890,8 +1214,8 @@ TEST(DifferentialUpdates, ParaboloidChangedWithoutReliftRebuildsTheEnvelope) {
     std::list<Geometry::HullFace*> rebuilt;
     const Paraboloid& p = *scene.paraboloid;
     buildUpperEnvelope(*scene.hull, p.slope, p.centerX, p.centerY, p.offset, rebuilt);
-    const auto actual = envelopeContent(scene.envelope);
-    const auto expected = envelopeContent(rebuilt);
+    const auto actual = drawnEnvelope(scene.envelope);
+    const auto expected = drawnEnvelope(rebuilt);
     releaseEnvelope(rebuilt);
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t k = 0; k < actual.size(); ++k) {
@@ -900,7 +1224,7 @@ TEST(DifferentialUpdates, ParaboloidChangedWithoutReliftRebuildsTheEnvelope) {
         std::sort(a.begin(), a.end());
         std::sort(e.begin(), e.end());
         EXPECT_EQ(a, e) << "envelope face " << k;
-        EXPECT_EQ(actual[k].normal, expected[k].normal) << "envelope face " << k;
+        EXPECT_EQ(actual[k].plane, expected[k].plane) << "envelope face " << k;
     }
 }
 
