@@ -4,40 +4,53 @@
 // - one triangulation insert into n points: DelaunayTriangulation::insert against CGAL's
 //   Delaunay_triangulation_2::insert;
 // - one click into n points: Scene::addPoint (triangulation, Voronoi map, hull and envelope all
-//   updated) against the reference pipeline (the 2-D Delaunay insert, the circumcentre of every
-//   new triangle, and the lifted point inserted into a 3-D triangulation, whose infinite cells
-//   are the hull of the lifted points);
+//   updated) against the reference click: the 2-D Delaunay insert without a hint, the
+//   circumcentre of every new triangle, the lifted point inserted into a 3-D triangulation
+//   (whose infinite cells stand on the faces of the hull of the lifted points) from a
+//   neighbour's lifted vertex, and the dual point of every new hull face;
 // - 10,000 points placed click by click, and a click on every tenth pixel of the 400-pixel
 //   input window through the input window's own placement (pixel conversion, jitter, near-point
 //   rule), each with its slowest click;
-// - a relift of n points: Scene::relift against CGAL's convex_hull_3 of the lifted points plus
-//   the dual point of every hull face (where the tangent planes at its three corners meet).
+// - a relift of n points: Scene::relift against the reference relift: every point lifted,
+//   CGAL's convex_hull_3 of the lifts, and the dual point of every hull face (where the tangent
+//   planes at its three corners meet).
+//
+// Every timed operation starts with cold caches, as a click or a key press does after the
+// frames drawn since the last one: a buffer larger than the last-level cache is written before
+// it, outside the timed region, on both sides alike. The time of each operation is taken with
+// the steady clock around it alone (manual time), so that pausing the benchmark's own timers
+// adds nothing to it.
 //
 // Every liftmap benchmark BM_LiftmapX has its reference twin BM_CgalX with the same sizes,
 // iterations and repetitions; scripts/run-bench runs them with random interleaving and prints
-// each pair's ratio. The builds and relifts report the hull's face count on both sides, so a
-// reader can see that the two did the same work.
+// each pair's ratio. The clicks, builds and relifts report the hull's face count on both sides,
+// so a reader can see that the two built the same thing.
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Surface_mesh.h>
 #include <CGAL/Triangulation_3.h>
+#include <CGAL/Triangulation_cell_base_with_info_3.h>
 #include <CGAL/Triangulation_data_structure_2.h>
+#include <CGAL/Triangulation_data_structure_3.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
-#include <CGAL/Triangulation_vertex_base_2.h>
+#include <CGAL/Triangulation_vertex_base_3.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
 #include <CGAL/convex_hull_3.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "app/ClickPlacement.h"
-#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "geometry/kernel/Vertex.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "scene/InputPoint.h"
 #include "scene/Paraboloid.h"
 #include "scene/PointList.h"
@@ -49,13 +62,20 @@ using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Point2 = Kernel::Point_2;
 using Point3 = Kernel::Point_3;
 using ReferenceTriangulation = CGAL::Delaunay_triangulation_2<Kernel>;
-// The pipeline keeps each triangle's circumcentre in the triangle, as the Voronoi map keeps
-// one record per triangle.
+// The lifted points' 3-D triangulation keeps in each infinite cell the dual point of the hull
+// face it stands on, as the envelope keeps one corner per hull face.
+using DualCell = CGAL::Triangulation_cell_base_with_info_3<Point3, Kernel>;
+using SpaceStorage =
+    CGAL::Triangulation_data_structure_3<CGAL::Triangulation_vertex_base_3<Kernel>, DualCell>;
+using ReferenceSpaceTriangulation = CGAL::Triangulation_3<Kernel, SpaceStorage>;
+using SpaceVertex = ReferenceSpaceTriangulation::Vertex_handle;
+// The plane triangulation keeps each triangle's circumcentre in the triangle, as the Voronoi
+// map keeps one record per triangle, and each vertex's lifted twin, the hint of the next
+// lifted insert.
 using CentreFace = CGAL::Triangulation_face_base_with_info_2<Point2, Kernel>;
-using CentreStorage =
-    CGAL::Triangulation_data_structure_2<CGAL::Triangulation_vertex_base_2<Kernel>, CentreFace>;
-using ReferenceTriangulationWithCentres = CGAL::Delaunay_triangulation_2<Kernel, CentreStorage>;
-using ReferenceSpaceTriangulation = CGAL::Triangulation_3<Kernel>;
+using TwinVertex = CGAL::Triangulation_vertex_base_with_info_2<SpaceVertex, Kernel>;
+using PlaneStorage = CGAL::Triangulation_data_structure_2<TwinVertex, CentreFace>;
+using ReferencePlaneTriangulation = CGAL::Delaunay_triangulation_2<Kernel, PlaneStorage>;
 using ReferenceHullMesh = CGAL::Surface_mesh<Point3>;
 
 constexpr unsigned benchmarkSeed = 20261221;
@@ -65,12 +85,18 @@ constexpr int insertsPerRepetition = 20;
 constexpr int smallSize = 1000;
 constexpr int largeSize = 10000;
 // Repetitions whose median is kept: more where a repetition is cheap. Each repetition of a
-// timed insert or click builds its structure again, so the caches hold what an insert right
-// after the build would find.
+// timed insert or click builds its structure again.
 constexpr int smallRepetitions = 5;
 constexpr int largeRepetitions = 3;
 constexpr int reliftsPerSmallRepetition = 20;
 constexpr int reliftsPerLargeRepetition = 2;
+
+// The cache-clearing buffer: twice the 32 MiB last-level cache that one core of the machines we
+// measure on can use, so that none of a structure's lines survive the writes. Fixed, because
+// sysconf's figure for that cache is eight times too large there.
+constexpr std::size_t evictionBytes = std::size_t{64} << 20;
+// One write per line brings the whole line in.
+constexpr std::size_t cacheLineBytes = 64;
 
 // The input window at its opening size: a 400-pixel square view at the window's corner.
 constexpr double latticeViewSize = 400.0;
@@ -88,6 +114,40 @@ using Clock = std::chrono::steady_clock;
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// --- cold caches --------------------------------------------------------------------------
+
+// Writes one byte of every cache line of a buffer larger than the last-level cache, so that what
+// the next operation reads comes from memory.
+void evictCaches() {
+    static std::vector<unsigned char> buffer(evictionBytes);
+    static unsigned char pass = 0;
+    ++pass;
+    for (std::size_t at = 0; at < buffer.size(); at += cacheLineBytes) buffer[at] = pass;
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+}
+
+// Runs `operation` once per iteration from cold caches and reports its own time alone (the
+// benchmarks are registered with UseManualTime). The benchmark's timers pause while the caches
+// are cleared, so that the CPU column leaves that out too.
+template <typename Operation>
+void timeFromColdCaches(benchmark::State& state, Operation&& operation) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
+        operation();
+        state.SetIterationTime(secondsSince(start));
+    }
+}
+
+// --- the points ---------------------------------------------------------------------------
 
 // The same uniform points in the square for both sides: the n points of a structure, then the
 // points each timed insert adds.
@@ -123,6 +183,8 @@ void liftmapClick(PointList& points, Scene& scene, const InputPoint& point) {
     scene.addPoint(planeVertex(point));
 }
 
+std::size_t liftmapHullFaces(const Scene& scene) { return scene.hull->faceMap.size(); }
+
 // A scene holding the given points with everything built, put together without the per-click
 // updates so that the set-up stays quick: the plane side point by point, the Voronoi map in one
 // build, the lifted side and its envelope by a relift.
@@ -155,39 +217,76 @@ Point3 tangentPlanesMeet(const Paraboloid& paraboloid, const Point3& a, const Po
     return {centre.x(), centre.y(), height};
 }
 
-// What a click updates, with the reference library: the plane triangulation with a
-// circumcentre per triangle, and the lifted points' 3-D triangulation.
+// The reference click, with the reference library: the plane triangulation with a circumcentre
+// per triangle, and the lifted points' 3-D triangulation with a dual point per hull face.
 struct ReferencePipeline {
-    ReferenceTriangulationWithCentres plane;
+    ReferencePlaneTriangulation plane;
     ReferenceSpaceTriangulation space;
     Paraboloid paraboloid;
+    std::vector<ReferenceSpaceTriangulation::Cell_handle> cellsAround;  // reused by each click
 
     // The set-up counterpart of LiftmapScene: the same structures, point by point, with every
-    // triangle's circumcentre filled in once at the end.
+    // circumcentre and dual point filled in once at the end.
     explicit ReferencePipeline(const std::vector<InputPoint>& placed = {}) {
-        for (const InputPoint& point : placed) {
-            plane.insert(Point2(point.x, point.y));
-            space.insert(lifted(point));
-        }
+        for (const InputPoint& point : placed) insertTwins(point);
         fillAllCentres();
-    }
-
-    void fillAllCentres() {
-        for (auto face = plane.finite_faces_begin(); face != plane.finite_faces_end(); ++face) {
-            face->info() = plane.circumcenter(face);
-        }
+        fillAllDuals();
     }
 
     Point3 lifted(const InputPoint& point) const {
         return {point.x, point.y, paraboloid.heightAt(point.x, point.y)};
     }
 
-    void click(const InputPoint& point) {
-        // 1. The plane insert; every triangle it makes has the new vertex as a corner.
-        const bool hadTriangles = plane.dimension() == 2;
+    void fillAllCentres() {
+        if (plane.dimension() < 2) return;
+        for (auto face = plane.finite_faces_begin(); face != plane.finite_faces_end(); ++face) {
+            face->info() = plane.circumcenter(face);
+        }
+    }
+
+    // The dual point of the hull face an infinite cell stands on: of its three finite corners.
+    void fillDual(ReferenceSpaceTriangulation::Cell_handle cell) const {
+        const int apex = cell->index(space.infinite_vertex());
+        cell->info() = tangentPlanesMeet(paraboloid, cell->vertex((apex + 1) & 3)->point(),
+                                         cell->vertex((apex + 2) & 3)->point(),
+                                         cell->vertex((apex + 3) & 3)->point());
+    }
+
+    void fillAllDuals() {
+        if (space.dimension() < 3) return;
+        for (auto cell = space.cells_begin(); cell != space.cells_end(); ++cell) {
+            if (space.is_infinite(cell)) fillDual(cell);
+        }
+    }
+
+    // A placed neighbour of the plane vertex: its lifted twin is where the lifted insert starts.
+    SpaceVertex neighbourTwin(ReferencePlaneTriangulation::Vertex_handle vertex) const {
+        if (plane.dimension() < 1) return SpaceVertex();
+        auto neighbour = plane.incident_vertices(vertex);
+        const auto first = neighbour;
+        do {
+            if (!plane.is_infinite(neighbour)) return neighbour->info();
+        } while (++neighbour != first);
+        return SpaceVertex();
+    }
+
+    // 1. The plane insert, without a hint. 2. The lifted insert, from a neighbour's twin.
+    ReferencePlaneTriangulation::Vertex_handle insertTwins(const InputPoint& point) {
         const auto vertex = plane.insert(Point2(point.x, point.y));
-        // 2. The circumcentres of the new triangles. Until the points span the plane there are
-        //    no triangles; the first insert that spans it makes every triangle there is.
+        const SpaceVertex hint = neighbourTwin(vertex);
+        vertex->info() =
+            hint != SpaceVertex() ? space.insert(lifted(point), hint) : space.insert(lifted(point));
+        return vertex;
+    }
+
+    void click(const InputPoint& point) {
+        const bool hadTriangles = plane.dimension() == 2;
+        const bool hadHull = space.dimension() == 3;
+        // 1.-2. The plane insert and the lifted insert.
+        const auto vertex = insertTwins(point);
+        // 3. The circumcentres of the new triangles; every triangle the insert made has the new
+        //    vertex as a corner. Until the points span the plane there are no triangles; the
+        //    first insert that spans it makes every triangle there is.
         if (plane.dimension() == 2 && !hadTriangles) {
             fillAllCentres();
         } else if (plane.dimension() == 2) {
@@ -197,8 +296,17 @@ struct ReferencePipeline {
                 if (!plane.is_infinite(face)) face->info() = plane.circumcenter(face);
             } while (++face != first);
         }
-        // 3. The lifted point joins the hull.
-        space.insert(lifted(point));
+        // 4. The dual points of the new hull faces: the infinite cells around the new lifted
+        //    vertex. The first insert that spans space makes every hull face there is.
+        if (space.dimension() == 3 && !hadHull) {
+            fillAllDuals();
+        } else if (space.dimension() == 3) {
+            cellsAround.clear();
+            space.incident_cells(vertex->info(), std::back_inserter(cellsAround));
+            for (const auto cell : cellsAround) {
+                if (space.is_infinite(cell)) fillDual(cell);
+            }
+        }
     }
 
     // Each infinite cell stands on one hull face (once the lifted points span space).
@@ -208,7 +316,8 @@ struct ReferencePipeline {
     }
 };
 
-// The hull of the lifted points and one dual point per hull face; returns the dual count.
+// The reference relift: every point lifted, the hull of the lifts, and one dual point per hull
+// face; returns the dual count.
 std::size_t referenceRelift(const Paraboloid& paraboloid, const PointList& points) {
     std::vector<Point3> liftedPoints;
     liftedPoints.reserve(points.size());
@@ -287,7 +396,7 @@ void BM_LiftmapInsert(benchmark::State& state) {
     DelaunayTriangulation triangulation;
     for (int i = 0; i < n; ++i) liftmapInsert(triangulation, points[i]);
     int next = n;
-    for (auto _ : state) liftmapInsert(triangulation, points[next++]);
+    timeFromColdCaches(state, [&] { liftmapInsert(triangulation, points[next++]); });
 }
 
 void BM_CgalInsert(benchmark::State& state) {
@@ -296,10 +405,10 @@ void BM_CgalInsert(benchmark::State& state) {
     ReferenceTriangulation triangulation;
     for (int i = 0; i < n; ++i) triangulation.insert(Point2(points[i].x, points[i].y));
     int next = n;
-    for (auto _ : state) {
+    timeFromColdCaches(state, [&] {
         const InputPoint& point = points[next++];
         benchmark::DoNotOptimize(triangulation.insert(Point2(point.x, point.y)));
-    }
+    });
 }
 
 void BM_LiftmapClick(benchmark::State& state) {
@@ -307,7 +416,8 @@ void BM_LiftmapClick(benchmark::State& state) {
     const std::vector<InputPoint> points = randomPoints(n + insertsPerRepetition);
     LiftmapScene fixture({points.begin(), points.begin() + n});
     int next = n;
-    for (auto _ : state) liftmapClick(fixture.points, fixture.scene, points[next++]);
+    timeFromColdCaches(state, [&] { liftmapClick(fixture.points, fixture.scene, points[next++]); });
+    state.counters["hull_faces"] = static_cast<double>(liftmapHullFaces(fixture.scene));
 }
 
 void BM_CgalClick(benchmark::State& state) {
@@ -315,24 +425,26 @@ void BM_CgalClick(benchmark::State& state) {
     const std::vector<InputPoint> points = randomPoints(n + insertsPerRepetition);
     ReferencePipeline pipeline({points.begin(), points.begin() + n});
     int next = n;
-    for (auto _ : state) pipeline.click(points[next++]);
+    timeFromColdCaches(state, [&] { pipeline.click(points[next++]); });
+    state.counters["hull_faces"] = static_cast<double>(pipeline.hullFaceCount());
 }
 
-// The whole build, timed as one operation; the slowest click rides along as a counter.
+// The whole build from an empty scene, timed as one operation from cold caches; the slowest
+// click rides along as a counter.
 void BM_LiftmapBuildByClicks(benchmark::State& state) {
     const std::vector<InputPoint> points = randomPoints(static_cast<int>(state.range(0)));
     PointList placed;
     Scene scene(placed);
     double slowest = 0.0;
-    for (auto _ : state) {
+    timeFromColdCaches(state, [&] {
         for (const InputPoint& point : points) {
             const Clock::time_point start = Clock::now();
             liftmapClick(placed, scene, point);
             slowest = std::max(slowest, millisecondsSince(start));
         }
-    }
+    });
     state.counters["slowest_click_ms"] = slowest;
-    state.counters["hull_faces"] = static_cast<double>(scene.hull->faceMap.size());
+    state.counters["hull_faces"] = static_cast<double>(liftmapHullFaces(scene));
 }
 
 // Clicks every point into the reference pipeline, in order: the slowest click, in milliseconds.
@@ -350,7 +462,7 @@ void BM_CgalBuildByClicks(benchmark::State& state) {
     const std::vector<InputPoint> points = randomPoints(static_cast<int>(state.range(0)));
     ReferencePipeline pipeline;
     double slowest = 0.0;
-    for (auto _ : state) slowest = std::max(slowest, clickAll(pipeline, points));
+    timeFromColdCaches(state, [&] { slowest = std::max(slowest, clickAll(pipeline, points)); });
     state.counters["slowest_click_ms"] = slowest;
     state.counters["hull_faces"] = static_cast<double>(pipeline.hullFaceCount());
 }
@@ -362,14 +474,14 @@ void BM_LiftmapLatticeRun(benchmark::State& state) {
     Scene scene(points);
     double slowest = 0.0;
     int placed = 0;
-    for (auto _ : state) {
+    timeFromColdCaches(state, [&] {
         placed = offerLatticeClicks(points, scene, [&slowest](double milliseconds) {
             slowest = std::max(slowest, milliseconds);
         });
-    }
+    });
     state.counters["slowest_click_ms"] = slowest;
     state.counters["clicks"] = placed;
-    state.counters["hull_faces"] = static_cast<double>(scene.hull->faceMap.size());
+    state.counters["hull_faces"] = static_cast<double>(liftmapHullFaces(scene));
 }
 
 // The points the lattice run placed, in the same order, through the reference pipeline.
@@ -377,7 +489,7 @@ void BM_CgalLatticeRun(benchmark::State& state) {
     const std::vector<InputPoint>& points = latticePoints();
     ReferencePipeline pipeline;
     double slowest = 0.0;
-    for (auto _ : state) slowest = std::max(slowest, clickAll(pipeline, points));
+    timeFromColdCaches(state, [&] { slowest = std::max(slowest, clickAll(pipeline, points)); });
     state.counters["slowest_click_ms"] = slowest;
     state.counters["clicks"] = static_cast<double>(points.size());
     state.counters["hull_faces"] = static_cast<double>(pipeline.hullFaceCount());
@@ -385,48 +497,53 @@ void BM_CgalLatticeRun(benchmark::State& state) {
 
 void BM_LiftmapRelift(benchmark::State& state) {
     Scene& scene = reliftFixture<LiftmapScene>(static_cast<int>(state.range(0))).scene;
-    for (auto _ : state) scene.relift();
-    state.counters["hull_faces"] = static_cast<double>(scene.hull->faceMap.size());
+    timeFromColdCaches(state, [&] { scene.relift(); });
+    state.counters["hull_faces"] = static_cast<double>(liftmapHullFaces(scene));
 }
 
 void BM_CgalRelift(benchmark::State& state) {
     const ReferenceReliftFixture& fixture =
         reliftFixture<ReferenceReliftFixture>(static_cast<int>(state.range(0)));
     std::size_t faces = 0;
-    for (auto _ : state) {
+    timeFromColdCaches(state, [&] {
         faces = referenceRelift(fixture.paraboloid, fixture.points);
         benchmark::DoNotOptimize(faces);
-    }
+    });
     state.counters["hull_faces"] = static_cast<double>(faces);
 }
 
+// Every benchmark here reports the time its operations took alone (timeFromColdCaches).
+benchmark::internal::Benchmark* coldOperations(benchmark::internal::Benchmark* benchmark,
+                                               int iterations) {
+    return benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(iterations);
+}
+
 void growingSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Unit(benchmark::kMillisecond)->Iterations(insertsPerRepetition);
-    benchmark->Arg(smallSize)->Repetitions(smallRepetitions);
+    coldOperations(benchmark, insertsPerRepetition)->Arg(smallSize)->Repetitions(smallRepetitions);
 }
 
 void largeGrowingSize(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Unit(benchmark::kMillisecond)->Iterations(insertsPerRepetition);
-    benchmark->Arg(largeSize)->Repetitions(largeRepetitions);
+    coldOperations(benchmark, insertsPerRepetition)->Arg(largeSize)->Repetitions(largeRepetitions);
 }
 
 void wholeBuild(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark->Arg(largeSize)->Repetitions(largeRepetitions);
+    coldOperations(benchmark, 1)->Arg(largeSize)->Repetitions(largeRepetitions);
 }
 
 void latticeRun(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(smallRepetitions);
+    coldOperations(benchmark, 1)->Repetitions(smallRepetitions);
 }
 
 void smallRelift(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Unit(benchmark::kMillisecond)->Iterations(reliftsPerSmallRepetition);
-    benchmark->Arg(smallSize)->Repetitions(smallRepetitions);
+    coldOperations(benchmark, reliftsPerSmallRepetition)
+        ->Arg(smallSize)
+        ->Repetitions(smallRepetitions);
 }
 
 void largeRelift(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Unit(benchmark::kMillisecond)->Iterations(reliftsPerLargeRepetition);
-    benchmark->Arg(largeSize)->Repetitions(largeRepetitions);
+    coldOperations(benchmark, reliftsPerLargeRepetition)
+        ->Arg(largeSize)
+        ->Repetitions(largeRepetitions);
 }
 
 }  // namespace
