@@ -7,11 +7,11 @@
 #include <set>
 #include <utility>
 
-#include "geometry/triangulation/DelaunayFace.h"
+#include "geometry/envelope/UpperEnvelope.h"
 #include "geometry/hull/HullFace.h"
 #include "geometry/kernel/Numeric.h"
-#include "geometry/envelope/UpperEnvelope.h"
 #include "geometry/kernel/ViolationReport.h"
+#include "geometry/triangulation/DelaunayFace.h"
 #include "scene/Scene.h"
 
 namespace {
@@ -116,8 +116,7 @@ std::vector<std::string> liftingMapViolations(const Scene& scene) {
         }
         ++face;
     }
-    const Envelope::Surface surface{scene.paraboloid->slope, scene.paraboloid->centerX,
-                                    scene.paraboloid->centerY, scene.paraboloid->offset};
+    const LiftSurface surface = scene.paraboloid->surface();
     for (const auto& [key, t] : triangles) {
         const auto lower = lowerFaces.find(key);
         if (lower == lowerFaces.end() || !Envelope::dualOf(lower->second, surface).exists) continue;

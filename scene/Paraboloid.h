@@ -1,5 +1,7 @@
 #pragma once
 
+#include "geometry/kernel/LiftSurface.h"
+
 // The lifting surface z = slope * ((x - centerX)^2 + (y - centerY)^2) + offset.
 // Invariant: offset keeps the lowest point of the surface over the square -1..1 x -1..1 at
 // height 1 (the offset rule), whatever the slope and centre.
@@ -17,6 +19,8 @@ class Paraboloid {
 
     // slope*(y - centerY)^2 + slope*(x - centerX)^2 + offset, summed in that order.
     double heightAt(double x, double y) const;
+    // The four numbers as the geometry's record of the lifting surface.
+    LiftSurface surface() const { return {slope, centerX, centerY, offset}; }
 
     // Adds delta to the slope unless the result falls below minimumSlope; recomputes offset.
     void changeSlope(double delta);

@@ -50,8 +50,7 @@ void Scene::addPoint(Vertex* vertex) {
                  triangulation->lastSplitCorners);
     // 4. The envelope follows the hull: the faces of the new point and of the horizon around it
     //    are made again, and every face takes the ids a whole rebuild would give it.
-    envelopeUpdates.update(*hull, paraboloid->slope, paraboloid->centerX, paraboloid->centerY,
-                           paraboloid->offset, envelope);
+    envelopeUpdates.update(*hull, paraboloid->surface(), envelope);
 }
 
 void Scene::relift() {
@@ -100,7 +99,4 @@ void Scene::reset() {
 
 void Scene::buildVoronoi() { voronoiUpdates.rebuild(*triangulation, voronoi); }
 
-void Scene::buildEnvelope() {
-    envelopeUpdates.rebuild(*hull, paraboloid->slope, paraboloid->centerX, paraboloid->centerY,
-                            paraboloid->offset, envelope);
-}
+void Scene::buildEnvelope() { envelopeUpdates.rebuild(*hull, paraboloid->surface(), envelope); }

@@ -31,7 +31,7 @@ void EnvelopeUpdater::release(std::list<HullFace*>& envelope) {
     records.releaseAll();
 }
 
-HullFace* EnvelopeUpdater::freshFace(const Vertex* v, const Envelope::Surface& s) {
+HullFace* EnvelopeUpdater::freshFace(const Vertex* v, const LiftSurface& s) {
     return Envelope::envelopeFaceOf(
         v, [&s](const HullFace* f) { return Envelope::dualOf(f, s); }, s, &records);
 }
@@ -45,22 +45,22 @@ bool EnvelopeUpdater::holdsIndexedFaces(const std::list<HullFace*>& envelope) co
     return true;
 }
 
-bool EnvelopeUpdater::matches(const Envelope::Surface& s) const {
+bool EnvelopeUpdater::matches(const LiftSurface& s) const {
     return surface.slope == s.slope && surface.centerX == s.centerX &&
            surface.centerY == s.centerY && surface.offset == s.offset;
 }
 
-void EnvelopeUpdater::remember(const ConvexHull& hull, const Envelope::Surface& s) {
+void EnvelopeUpdater::remember(const ConvexHull& hull, const LiftSurface& s) {
     current = &hull;
     surface = s;
     firstUnseenFaceId = nextFaceId;
     faceCount = hull.faceMap.size();
 }
 
-void EnvelopeUpdater::rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
-                              double offset, std::list<HullFace*>& envelope) {
+void EnvelopeUpdater::rebuild(const ConvexHull& hull, const LiftSurface& s,
+                              std::list<HullFace*>& envelope) {
     release(envelope);
-    buildUpperEnvelope(hull, slope, centerX, centerY, offset, envelope, records);
+    buildUpperEnvelope(hull, s, envelope, records);
     if (envelope.empty()) return;
     // One face per hull vertex, both in ascending vertex id.
     index.reserve(hull.vertexMap.size());
@@ -69,7 +69,7 @@ void EnvelopeUpdater::rebuild(const ConvexHull& hull, double slope, double cente
         index.push_back({id, face, *face, v->incidentFaces.size()});
         ++face;
     }
-    remember(hull, {slope, centerX, centerY, offset});
+    remember(hull, s);
 }
 
 // After insertions into the hull:
@@ -84,12 +84,11 @@ void EnvelopeUpdater::rebuild(const ConvexHull& hull, double slope, double cente
 // 3. A remade vertex gets a new face from the rebuild's steps, in its place in the list; every
 //    other face stays as it is. The ids the faces hold differ from a rebuild's; what is drawn
 //    (the faces, their corner cycles, the list's order) is the same.
-void EnvelopeUpdater::update(const ConvexHull& hull, double slope, double centerX, double centerY,
-                             double offset, std::list<HullFace*>& envelope) {
-    const Envelope::Surface s{slope, centerX, centerY, offset};
+void EnvelopeUpdater::update(const ConvexHull& hull, const LiftSurface& s,
+                             std::list<HullFace*>& envelope) {
     if (current != &hull || !hull.valid || hull.flat || index.empty() ||
         index.size() != envelope.size() || !matches(s)) {
-        rebuild(hull, slope, centerX, centerY, offset, envelope);
+        rebuild(hull, s, envelope);
         return;
     }
 
@@ -133,7 +132,7 @@ void EnvelopeUpdater::update(const ConvexHull& hull, double slope, double center
     }
     keeps = keeps && 3 * hull.faceMap.size() - degreeNow == 3 * faceCount - degreeBefore;
     if (!keeps) {
-        rebuild(hull, slope, centerX, centerY, offset, envelope);
+        rebuild(hull, s, envelope);
         return;
     }
 

@@ -9,6 +9,7 @@
 #include "geometry/envelope/UpperEnvelope.h"
 #include "geometry/hull/ConvexHull.h"
 #include "geometry/hull/HullFace.h"
+#include "geometry/kernel/LiftSurface.h"
 
 // Keeps an envelope list in step with a hull between whole rebuilds: after every call the list
 // draws what a whole rebuild (buildUpperEnvelope) would give, the same faces with the same
@@ -28,14 +29,14 @@ class EnvelopeUpdater {
 
     // The whole rebuild: fills `envelope` afresh with buildUpperEnvelope and indexes the result
     // for the updates that follow. The faces the list held are released (see release).
-    void rebuild(const ConvexHull& hull, double slope, double centerX, double centerY,
-                 double offset, std::list<Geometry::HullFace*>& envelope);
+    void rebuild(const ConvexHull& hull, const LiftSurface& surface,
+                 std::list<Geometry::HullFace*>& envelope);
 
     // Brings `envelope`, built or updated by this object from the same hull object, up to date
     // after insertions into that hull. Rebuilds when the paraboloid changed, the last build
     // left the list empty, the hull is flat, the list was changed elsewhere, or the hull changed
     // in a way insertions of points in convex position do not.
-    void update(const ConvexHull& hull, double slope, double centerX, double centerY, double offset,
+    void update(const ConvexHull& hull, const LiftSurface& surface,
                 std::list<Geometry::HullFace*>& envelope);
 
     // Empties `envelope` and releases its faces: the ones this object made go back to its pool
@@ -51,10 +52,10 @@ class EnvelopeUpdater {
         std::size_t degree;          // its incident faces at that time
     };
 
-    const ConvexHull* current = nullptr;            // the hull the list matches; null: rebuild next
-    Envelope::Surface surface{0.0, 0.0, 0.0, 0.0};  // the paraboloid of that build
-    std::uint32_t firstUnseenFaceId = 0;  // hull faces from this id on are newer than the list
-    std::size_t faceCount = 0;            // hull faces at that time
+    const ConvexHull* current = nullptr;      // the hull the list matches; null: rebuild next
+    LiftSurface surface{0.0, 0.0, 0.0, 0.0};  // the paraboloid of that build
+    std::uint32_t firstUnseenFaceId = 0;      // hull faces from this id on are newer than the list
+    std::size_t faceCount = 0;                // hull faces at that time
     // One entry per face of the list, in ascending vertex id: a click's new vertex is the
     // newest, so entries are only ever appended or replaced in place.
     std::vector<Entry> index;
@@ -66,8 +67,8 @@ class EnvelopeUpdater {
     // whose nodes may have been replaced elsewhere).
     bool holdsIndexedFaces(const std::list<Geometry::HullFace*>& envelope) const;
     // A new face for v made from its ring, the duals worked out afresh.
-    Geometry::HullFace* freshFace(const Vertex* v, const Envelope::Surface& s);
-    bool matches(const Envelope::Surface& s) const;
+    Geometry::HullFace* freshFace(const Vertex* v, const LiftSurface& s);
+    bool matches(const LiftSurface& s) const;
     // After the list was brought up to date with hull for s.
-    void remember(const ConvexHull& hull, const Envelope::Surface& s);
+    void remember(const ConvexHull& hull, const LiftSurface& s);
 };

@@ -115,7 +115,7 @@ bool outsideClipBox(const Point& p) {
            p[1] > clipHalfWidth || p[2] < clipFloor;
 }
 
-Plane tangentPlane(const Vertex* v, const Surface& s) {
+Plane tangentPlane(const Vertex* v, const LiftSurface& s) {
     const double x = v->x();
     const double y = v->y();
     const double t0 = 2.0 * s.slope * (x - s.centerX);
@@ -132,7 +132,7 @@ bool isUpperFace(const HullFace* f) {
                                 f->vertices[2]->coords) > 0;
 }
 
-FaceDual dualOf(const HullFace* f, const Surface& s) {
+FaceDual dualOf(const HullFace* f, const LiftSurface& s) {
     FaceDual result;
     result.upper = isUpperFace(f);
     if (isVertical(f)) return result;
@@ -170,7 +170,7 @@ bool towardsSideOf(const Vertex* v, const Vertex* w, const Vertex* p, double dx,
     return stepSide * pSide > 0.0;
 }
 
-Point onTangentPlane(const Vertex* v, const Surface& s, Point p) {
+Point onTangentPlane(const Vertex* v, const LiftSurface& s, Point p) {
     const Plane plane = tangentPlane(v, s);
     p[2] = plane[0] * p[0] + plane[1] * p[1] + plane[3];
     return p;
@@ -179,7 +179,7 @@ Point onTangentPlane(const Vertex* v, const Surface& s, Point p) {
 }  // namespace
 
 Point farPoint(const Vertex* v, const HullFace* lower, const FaceDual& lowerDual,
-               const HullFace* beyond, const FaceDual& beyondDual, const Surface& s) {
+               const HullFace* beyond, const FaceDual& beyondDual, const LiftSurface& s) {
     const Point& a = lowerDual.at;
     // The edge v-w the two faces share, and the lower face's third corner p.
     const Vertex* w = sharedCorner(v, lower, beyond);
@@ -239,7 +239,7 @@ std::vector<const HullFace*> ringOf(const Vertex* v) {
 }
 
 std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const HullFace*>& ring,
-                                const std::vector<FaceDual>& duals, const Surface& s) {
+                                const std::vector<FaceDual>& duals, const LiftSurface& s) {
     const std::size_t m = ring.size();
     std::vector<Corner> corners;
     // A lower face gives one corner, each end of a run of other faces one more: two for the ring of
@@ -264,8 +264,8 @@ std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const HullFac
     return corners;
 }
 
-HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners, const Surface& s,
-                           EnvelopeRecords* records) {
+HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners,
+                           const LiftSurface& s, EnvelopeRecords* records) {
     const int count = static_cast<int>(corners.size());
     HullFace* face = nullptr;
     // The corners take vertex ids in ring order, then the face its id.
@@ -303,10 +303,9 @@ HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners, 
 
 namespace {
 
-void buildFrom(const ConvexHull& hull, double slope, double centerX, double centerY, double offset,
-               std::list<HullFace*>& envelope, EnvelopeRecords* records) {
+void buildFrom(const ConvexHull& hull, const LiftSurface& s, std::list<HullFace*>& envelope,
+               EnvelopeRecords* records) {
     using namespace Envelope;
-    const Surface s{slope, centerX, centerY, offset};
 
     // 1. The caller has emptied the list. 2. No faces, no envelope.
     if (!hull.valid) return;
@@ -340,14 +339,14 @@ void buildFrom(const ConvexHull& hull, double slope, double centerX, double cent
 
 }  // namespace
 
-void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
-                        double offset, std::list<HullFace*>& envelope) {
-    buildFrom(hull, slope, centerX, centerY, offset, envelope, nullptr);
+void buildUpperEnvelope(const ConvexHull& hull, const LiftSurface& surface,
+                        std::list<HullFace*>& envelope) {
+    buildFrom(hull, surface, envelope, nullptr);
 }
 
-void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
-                        double offset, std::list<HullFace*>& envelope, EnvelopeRecords& records) {
-    buildFrom(hull, slope, centerX, centerY, offset, envelope, &records);
+void buildUpperEnvelope(const ConvexHull& hull, const LiftSurface& surface,
+                        std::list<HullFace*>& envelope, EnvelopeRecords& records) {
+    buildFrom(hull, surface, envelope, &records);
 }
 
 void releaseEnvelope(std::list<HullFace*>& envelope) {

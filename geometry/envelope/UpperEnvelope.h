@@ -6,24 +6,24 @@
 
 #include "geometry/hull/ConvexHull.h"
 #include "geometry/hull/HullFace.h"
+#include "geometry/kernel/LiftSurface.h"
 #include "geometry/kernel/Vertex.h"
 
-// The upper envelope of the tangent planes of the paraboloid
-// z = slope * ((x - centerX)^2 + (y - centerY)^2) + offset at the hull's vertices: one face per
+// The upper envelope of the tangent planes of the lifting surface `surface` at the hull's
+// vertices: one face per
 // hull vertex, in ascending vertex id, standing over that point's Voronoi cell. Appends the
 // faces to `envelope`, which the caller has emptied; appends nothing when the hull is not valid
 // or flat (every lift in one vertical plane). Each face owns its corner vertices:
 // release the faces with releaseEnvelope.
-void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
-                        double offset, std::list<Geometry::HullFace*>& envelope);
+void buildUpperEnvelope(const ConvexHull& hull, const LiftSurface& surface,
+                        std::list<Geometry::HullFace*>& envelope);
 
 class EnvelopeRecords;
 
 // The same build, taking its faces and corners from `records` (an EnvelopeUpdater's pool)
 // instead of the heap. Release such faces through `records`, never with releaseEnvelope.
-void buildUpperEnvelope(const ConvexHull& hull, double slope, double centerX, double centerY,
-                        double offset, std::list<Geometry::HullFace*>& envelope,
-                        EnvelopeRecords& records);
+void buildUpperEnvelope(const ConvexHull& hull, const LiftSurface& surface,
+                        std::list<Geometry::HullFace*>& envelope, EnvelopeRecords& records);
 
 // Deletes every face of the list together with its corner vertices, and empties the list.
 void releaseEnvelope(std::list<Geometry::HullFace*>& envelope);
@@ -34,14 +34,6 @@ namespace Envelope {
 
 using Plane = std::array<double, 4>;
 using Point = std::array<double, 3>;
-
-// The lifting surface the tangent planes touch.
-struct Surface {
-    double slope;
-    double centerX;
-    double centerY;
-    double offset;
-};
 
 // The clip box the output window cuts the envelope to: -1 <= x <= 1, -1 <= y <= 1, z >= -2.
 constexpr double clipHalfWidth = 1.0;
@@ -61,7 +53,7 @@ bool outsideClipBox(const Point& p);
 
 // The tangent plane over the vertex's plane point (x, y): t0 X + t1 Y - Z + T3 = 0 with
 // (t0, t1) the gradient there. The height comes from x and y, not from the vertex's z.
-Plane tangentPlane(const Vertex* v, const Surface& s);
+Plane tangentPlane(const Vertex* v, const LiftSurface& s);
 
 // A hull face is upper when its outer side faces up: its corners run counterclockwise seen from
 // above, by the exact orientation of their plane points. A vertical face is neither.
@@ -84,7 +76,7 @@ struct FaceDual {
     bool lower() const { return exists && !upper; }
 };
 
-FaceDual dualOf(const Geometry::HullFace* f, const Surface& s);
+FaceDual dualOf(const Geometry::HullFace* f, const LiftSurface& s);
 
 // The far point of the unbounded cell edge that starts at A, the dual point of the lower face
 // `lower`, and runs between the tangent planes of v and of the other corner w of the edge that
@@ -98,7 +90,7 @@ FaceDual dualOf(const Geometry::HullFace* f, const Surface& s);
 // away from the third corner of `lower`, and the far point is where that ray leaves the grown
 // box (at least farPointMargin beyond A).
 Point farPoint(const Vertex* v, const Geometry::HullFace* lower, const FaceDual& lowerDual,
-               const Geometry::HullFace* beyond, const FaceDual& beyondDual, const Surface& s);
+               const Geometry::HullFace* beyond, const FaceDual& beyondDual, const LiftSurface& s);
 
 // One corner of an envelope face: where it stands, and how far in x and y the exact point may
 // lie from there (the dual point's tolerance; 0 for a far point).
@@ -116,19 +108,19 @@ std::vector<const Geometry::HullFace*> ringOf(const Vertex* v);
 // the FaceDual of each of its faces: a lower face gives its dual point, and every other face
 // gives the far point towards each lower neighbour.
 std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const Geometry::HullFace*>& ring,
-                                const std::vector<FaceDual>& duals, const Surface& s);
+                                const std::vector<FaceDual>& duals, const LiftSurface& s);
 
 // A new envelope face for v with new corners at `corners`, made in that order (each corner
 // takes the next vertex id, then the face the next face id), ordered clockwise seen from above,
 // with v's tangent plane as its normal. Its records come from `records`, or from the heap when
 // that is null.
 Geometry::HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners,
-                                     const Surface& s, EnvelopeRecords* records = nullptr);
+                                     const LiftSurface& s, EnvelopeRecords* records = nullptr);
 
 // v's envelope face, from the walk around its ring (step 6 of the build): `dualOfFace` gives the
 // FaceDual of each hull face of the ring.
 template <class DualOfFace>
-Geometry::HullFace* envelopeFaceOf(const Vertex* v, DualOfFace&& dualOfFace, const Surface& s,
+Geometry::HullFace* envelopeFaceOf(const Vertex* v, DualOfFace&& dualOfFace, const LiftSurface& s,
                                    EnvelopeRecords* records) {
     const std::vector<const Geometry::HullFace*> ring = ringOf(v);
     std::vector<FaceDual> duals;

@@ -18,6 +18,7 @@
 #include "app/InputWindow.h"
 #include "app/OutputWindow.h"
 #include "app/TickCounter.h"
+#include "geometry/kernel/LiftSurface.h"
 #include "geometry/kernel/Vertex.h"
 #include "tests/app/AppWindowsFixture.h"
 #include "tests/support/HullChecker.h"
@@ -213,7 +214,7 @@ struct WindowState {
     bool inputFlags[4];
     bool outputFlags[8];
     double camera[3];
-    double paraboloid[4];
+    LiftSurface paraboloid;
     std::size_t pointCount;
     std::size_t faceCount;
     std::vector<std::uint32_t> liftedIds;
@@ -222,7 +223,7 @@ struct WindowState {
         return std::memcmp(inputFlags, other.inputFlags, sizeof inputFlags) == 0 &&
                std::memcmp(outputFlags, other.outputFlags, sizeof outputFlags) == 0 &&
                std::memcmp(camera, other.camera, sizeof camera) == 0 &&
-               std::memcmp(paraboloid, other.paraboloid, sizeof paraboloid) == 0 &&
+               std::memcmp(&paraboloid, &other.paraboloid, sizeof paraboloid) == 0 &&
                pointCount == other.pointCount && faceCount == other.faceCount &&
                liftedIds == other.liftedIds;
     }
@@ -244,14 +245,13 @@ class KeyFlood : public HostileEvents {
     }
 
     WindowState state() const {
-        const Paraboloid& surface = *scene->paraboloid;
         return WindowState{
             {input->showDelaunay, input->showCircumcircles, input->showVoronoi, input->showGrid},
             {output->showDelaunay, output->showCircumcircles, output->showVoronoi, output->showHull,
              output->showEnvelope, output->showParaboloid, output->showProjectionLines,
              output->showGrid},
             {output->azimuth, output->elevation, output->zoom},
-            {surface.slope, surface.centerX, surface.centerY, surface.offset},
+            scene->paraboloid->surface(),
             points.size(),
             scene->triangulation->faceMap.size(),
             liftedVertexIds()};

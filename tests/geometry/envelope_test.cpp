@@ -9,18 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/envelope/UpperEnvelope.h"
 #include "geometry/hull/ConvexHull.h"
 #include "geometry/hull/HullFace.h"
-#include "geometry/envelope/UpperEnvelope.h"
+#include "geometry/kernel/LiftSurface.h"
 #include "geometry/kernel/Vertex.h"
 #include "tests/support/EnvelopeChecker.h"
 #include "tests/support/HullChecker.h"
 
 namespace {
 
-constexpr EnvelopeSurface unitSurface{1.0, 0.0, 0.0, 1.0};
+constexpr LiftSurface unitSurface{1.0, 0.0, 0.0, 1.0};
 
-Vertex* lift(double x, double y, const EnvelopeSurface& s) {
+Vertex* lift(double x, double y, const LiftSurface& s) {
     const double dx = x - s.centerX;
     const double dy = y - s.centerY;
     return new Vertex(new double[3]{x, y, s.slope * (dx * dx + dy * dy) + s.offset}, 3);
@@ -53,8 +54,7 @@ class EnvelopeTest : public ::testing::Test {
     }
     void build() {
         releaseEnvelope(envelope);
-        buildUpperEnvelope(hull, surface.slope, surface.centerX, surface.centerY, surface.offset,
-                           envelope);
+        buildUpperEnvelope(hull, surface, envelope);
     }
     const Geometry::HullFace* faceOf(const Vertex* v) const {
         auto face = envelope.begin();
@@ -73,7 +73,7 @@ class EnvelopeTest : public ::testing::Test {
                           [](const Geometry::Face* f) { return !isUpper(f); }));
     }
 
-    EnvelopeSurface surface = unitSurface;
+    LiftSurface surface = unitSurface;
     ConvexHull hull;
     std::list<Geometry::HullFace*> envelope;
 };
@@ -286,7 +286,7 @@ TEST_P(RandomEnvelope, StandsOverTheVoronoiCellsAfterEveryInsertion) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
     std::uniform_real_distribution<double> slope(0.1, 4.0);
-    const EnvelopeSurface s{slope(random), coordinate(random), coordinate(random), 1.0};
+    const LiftSurface s{slope(random), coordinate(random), coordinate(random), 1.0};
     surface = s;
     for (int i = 0; i < 40; ++i) {
         add(coordinate(random), coordinate(random));
@@ -415,7 +415,7 @@ class FarPointOfAnEdge : public ::testing::Test {
         beyond.vertexCount = 3;
     }
 
-    const Envelope::Surface surface{1.0, 0.1, -0.2, 1.0};
+    const LiftSurface surface{1.0, 0.1, -0.2, 1.0};
     Vertex* v0 = plane(-0.3, -0.4);
     Vertex* w0 = plane(0.5, -0.4);
     Vertex* p0 = plane(0.1, 0.3);

@@ -15,6 +15,7 @@
 #include "geometry/hull/ConvexHull.h"
 #include "geometry/hull/HullFace.h"
 #include "geometry/hull/HullRecords.h"
+#include "geometry/kernel/LiftSurface.h"
 #include "geometry/kernel/Numeric.h"
 #include "geometry/kernel/Vertex.h"
 #include "tests/geometry/AddressOrderedVertices.h"
@@ -22,17 +23,9 @@
 
 namespace {
 
-// z = slope((x - centerX)^2 + (y - centerY)^2) + offset, the surface the points are lifted to.
-struct Surface {
-    double slope;
-    double centerX;
-    double centerY;
-    double offset;
-};
+constexpr LiftSurface unitSurface{1.0, 0.0, 0.0, 1.0};
 
-constexpr Surface unitSurface{1.0, 0.0, 0.0, 1.0};
-
-Vertex* lift(double x, double y, const Surface& s) {
+Vertex* lift(double x, double y, const LiftSurface& s) {
     const double dx = x - s.centerX;
     const double dy = y - s.centerY;
     return new Vertex(new double[3]{x, y, s.slope * (dx * dx + dy * dy) + s.offset}, 3);
@@ -184,7 +177,7 @@ TEST(ConvexHull, FourthPointClosesTheTetrahedron) {
 struct RandomCase {
     unsigned seed;
     Pattern pattern;
-    Surface surface;
+    LiftSurface surface;
     std::size_t count;
 };
 
@@ -468,7 +461,7 @@ FaceSides faceSides(const ConvexHull& hull) {
 // line. While all points so far lie on one circle their polygon is triangulated once below and
 // once above, k - 2 faces each for k points.
 void insertChecking(ConvexHull& hull, const std::vector<LatticePoint>& points, bool newestFirst,
-                    const Surface& surface) {
+                    const LiftSurface& surface) {
     std::vector<LatticePoint> order = points;
     if (newestFirst) std::reverse(order.begin(), order.end());
     std::vector<LatticePoint> placed;
@@ -498,11 +491,11 @@ TEST_P(CocircularClicks, LaterPointsNoLongerLeaveTheHullOpen) {
 
 // Relifting empties the hull and inserts fresh lifts newest first, on a changed paraboloid.
 TEST_P(CocircularClicks, RelitHullIsClosedOnEveryParaboloid) {
-    const Surface surfaces[] = {
+    const LiftSurface surfaces[] = {
         {0.1, 0.0, 0.0, 1.0}, {2.5, 0.0, 0.0, 1.0}, {1.0, 0.7, -0.3, 1.0}, {0.1, -3.0, 2.0, 1.0}};
     ConvexHull hull;
     insertChecking(hull, GetParam().points, false, unitSurface);
-    for (const Surface& surface : surfaces) {
+    for (const LiftSurface& surface : surfaces) {
         SCOPED_TRACE(::testing::Message() << "slope " << surface.slope << ", centre ("
                                           << surface.centerX << ", " << surface.centerY << ")");
         hull.clear();

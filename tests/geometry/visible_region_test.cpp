@@ -131,14 +131,14 @@ constexpr int midpointEvery = 3;
 
 // --- The lockstep player ------------------------------------------------------------------
 
-// A paraboloid setting the keys can reach.
-struct Surface {
+// A slope and apex the keys can reach; the offset follows from them by the offset rule.
+struct ParaboloidSetting {
     double slope;
     double centerX;
     double centerY;
 };
 
-Paraboloid paraboloidOf(const Surface& s) {
+Paraboloid paraboloidOf(const ParaboloidSetting& s) {
     Paraboloid paraboloid;
     paraboloid.slope = s.slope;
     paraboloid.moveCenter(s.centerX, s.centerY);  // applies the offset rule for the new slope
@@ -179,7 +179,7 @@ class Session {
         hull.insert(liftedVertex(paraboloid, p), triangulation.lastSplitCorners);
     }
 
-    void relift(const Surface& s) {
+    void relift(const ParaboloidSetting& s) {
         paraboloid = paraboloidOf(s);
         hull.clear();
         std::vector<Vertex*> lifted;
@@ -233,11 +233,11 @@ class Session {
 
 // The paraboloids a session visits: the slope floor, a steep slope, the apex out of the square
 // and hundreds of units out, and back to the defaults.
-const Surface sessionSurfaces[] = {
+const ParaboloidSetting sessionSettings[] = {
     {0.1, 0.0, 0.0}, {4.0, 0.0, 0.0}, {1.0, 2.5, -0.75}, {1.0, 300.0, -250.0}, {1.0, 0.0, 0.0}};
 // Half the clicks come before the relifts at the default surface, the rest on the apex far out.
-const Surface farApex{1.0, 300.0, -250.0};
-const Surface nearApex{1.0, 2.5, -0.75};
+const ParaboloidSetting farApex{1.0, 300.0, -250.0};
+const ParaboloidSetting nearApex{1.0, 2.5, -0.75};
 
 struct FamilyCase {
     std::string name;
@@ -326,7 +326,7 @@ TEST_P(SearchAgainstScan, SameFacesAndIdsAfterEveryClickAndRelift) {
         }
     }
     // 2. Relifts over the session's surfaces.
-    for (const Surface& s : sessionSurfaces) {
+    for (const ParaboloidSetting& s : sessionSettings) {
         if (s.centerX == farApex.centerX && !c.apexFarOut) continue;
         play.relift(s);
         ASSERT_TRUE(play.check()) << "after the relift to slope " << s.slope << ", apex ("
@@ -366,8 +366,9 @@ INSTANTIATE_TEST_SUITE_P(Families, SearchAgainstScan, ::testing::ValuesIn(family
 // the thousands, must change nothing. Every seeded search is checked against the scan.
 TEST(VisibleRegionSearch, NearTiesOfRingsWithTheApexFarOutHideNoVisibleFace) {
     const double pi = std::acos(-1.0);
-    for (const Surface& apex :
-         {Surface{1.0, 1000.0, 1000.0}, Surface{1.0, 300.0, -250.0}, Surface{1.0, -400.0, 120.0}}) {
+    for (const ParaboloidSetting& apex :
+         {ParaboloidSetting{1.0, 1000.0, 1000.0}, ParaboloidSetting{1.0, 300.0, -250.0},
+          ParaboloidSetting{1.0, -400.0, 120.0}}) {
         SCOPED_TRACE(::testing::Message() << "apex " << apex.centerX << ", " << apex.centerY);
         Session session;
         session.relift(apex);

@@ -292,8 +292,7 @@ void expectEnvelopeInVertexOrder(const Scene& scene) {
         return;
     }
     ASSERT_EQ(scene.envelope.size(), hull.vertexMap.size()) << "one envelope face per vertex";
-    const Paraboloid& p = *scene.paraboloid;
-    const Envelope::Surface surface{p.slope, p.centerX, p.centerY, p.offset};
+    const LiftSurface surface = scene.paraboloid->surface();
     auto face = scene.envelope.begin();
     for (const auto& [id, v] : hull.vertexMap) {
         const Envelope::Plane plane = Envelope::tangentPlane(v, surface);
@@ -441,8 +440,7 @@ class ReferenceScene {
 
     void rebuildEnvelope() {
         releaseEnvelope(envelope);
-        buildUpperEnvelope(*hull, paraboloid.slope, paraboloid.centerX, paraboloid.centerY,
-                           paraboloid.offset, envelope);
+        buildUpperEnvelope(*hull, paraboloid.surface(), envelope);
     }
 };
 
@@ -481,8 +479,7 @@ void expectSameAsRebuildInPlace(const Scene& scene, bool justReset) {
     releaseVoronoiDiagram(rebuilt);
 
     std::list<Geometry::HullFace*> envelope;
-    const Paraboloid& p = *scene.paraboloid;
-    buildUpperEnvelope(*scene.hull, p.slope, p.centerX, p.centerY, p.offset, envelope);
+    buildUpperEnvelope(*scene.hull, scene.paraboloid->surface(), envelope);
     const std::vector<DrawnFace> expected = drawnEnvelope(envelope);
     releaseEnvelope(envelope);
     SCOPED_TRACE("the envelope against its whole rebuild");
@@ -1105,8 +1102,7 @@ void expectReliftAsTheReinsertion(Scene& scene, const ReliftSetting& setting,
     ConvexHull reference;
     reinsert(reference, lifts);
     std::list<Geometry::HullFace*> referenceEnvelope;
-    buildUpperEnvelope(reference, paraboloid.slope, paraboloid.centerX, paraboloid.centerY,
-                       paraboloid.offset, referenceEnvelope);
+    buildUpperEnvelope(reference, paraboloid.surface(), referenceEnvelope);
     EXPECT_EQ(hull.valid, reference.valid);
     EXPECT_EQ(hull.flat, reference.flat);
     EXPECT_EQ(liftedBits(hull), liftedBits(reference))
@@ -1212,8 +1208,7 @@ TEST(DifferentialUpdates, ParaboloidChangedWithoutReliftRebuildsTheEnvelope) {
     // polygons, and the corner order of a polygon that is not convex follows record addresses:
     // compare each face's corners as a sorted list, and its plane.
     std::list<Geometry::HullFace*> rebuilt;
-    const Paraboloid& p = *scene.paraboloid;
-    buildUpperEnvelope(*scene.hull, p.slope, p.centerX, p.centerY, p.offset, rebuilt);
+    buildUpperEnvelope(*scene.hull, scene.paraboloid->surface(), rebuilt);
     const auto actual = drawnEnvelope(scene.envelope);
     const auto expected = drawnEnvelope(rebuilt);
     releaseEnvelope(rebuilt);

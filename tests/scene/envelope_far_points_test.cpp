@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/hull/HullFace.h"
 #include "geometry/envelope/UpperEnvelope.h"
+#include "geometry/hull/HullFace.h"
 #include "geometry/kernel/Vertex.h"
 #include "scene/PointList.h"
 #include "scene/Scene.h"
@@ -31,11 +31,6 @@ Point clickAt(double x, double y, int jitterX, int jitterY) {
     const double px = std::round((x + 1.0) * 200.0);
     const double py = std::round((y + 1.0) * 200.0);
     return {-1.0 + px / 200.0 + jitterX / 600.0, -1.0 + py / 200.0 + jitterY / 600.0, 0.0};
-}
-
-Envelope::Surface surfaceOf(const Scene& scene) {
-    const Paraboloid& p = *scene.paraboloid;
-    return {p.slope, p.centerX, p.centerY, p.offset};
 }
 
 Point pointOf(const Vertex* v) { return {v->x(), v->y(), v->z()}; }
@@ -60,7 +55,7 @@ struct FarPointCount {
 // A + 100(A - B) bit for bit wherever that lies outside. The duals come from the build's own
 // step (the envelope checker holds them to the circumcentres).
 ::testing::AssertionResult farPointsOnTheirRays(const Scene& scene, FarPointCount& count) {
-    const Envelope::Surface s = surfaceOf(scene);
+    const LiftSurface s = scene.paraboloid->surface();
     auto faceIt = scene.envelope.begin();
     for (const auto& [id, v] : scene.hull->vertexMap) {
         const Geometry::HullFace* face = *faceIt++;
@@ -235,12 +230,11 @@ TEST_P(RowsOfClicksOnTheBoundary, EnvelopeStandsBesideTheVerticalFaces) {
         SCOPED_TRACE(step);
         if (!scene.hull->valid || scene.hull->flat) return;
         ASSERT_TRUE(checkScene(scene));
-        const EnvelopeSurface surface{scene.paraboloid->slope, scene.paraboloid->centerX,
-                                      scene.paraboloid->centerY, scene.paraboloid->offset};
-        ASSERT_TRUE(EnvelopeChecker::check(*scene.hull, scene.envelope, surface));
+        ASSERT_TRUE(
+            EnvelopeChecker::check(*scene.hull, scene.envelope, scene.paraboloid->surface()));
         ASSERT_TRUE(farPointsOnTheirRays(scene, count));
         for (const auto& [faceId, f] : scene.hull->faceMap) {
-            if (!Envelope::dualOf(f, surfaceOf(scene)).exists) {
+            if (!Envelope::dualOf(f, scene.paraboloid->surface()).exists) {
                 ++withVerticalFace;
                 break;
             }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/kernel/Numeric.h"
 #include "geometry/envelope/UpperEnvelope.h"
+#include "geometry/kernel/Numeric.h"
 #include "geometry/kernel/Vertex.h"
 
 namespace {
@@ -72,7 +72,7 @@ bool outsideClipBox(const double* p) {
 }
 
 // The tangent plane (t0, t1, -1, t3) over the plane point (x, y).
-std::array<double, 4> tangentPlane(double x, double y, const EnvelopeSurface& surface) {
+std::array<double, 4> tangentPlane(double x, double y, const LiftSurface& surface) {
     const double a = surface.slope;
     const double t0 = 2.0 * a * (x - surface.centerX);
     const double t1 = 2.0 * a * (y - surface.centerY);
@@ -100,7 +100,7 @@ struct CellEdge {
 // Why far point f does not belong to the cell edge e of v, whose lower face's corner is at a;
 // empty when it does.
 std::string farPointFault(const Vertex* v, const CellEdge& e, const Vertex* corner, const double* f,
-                          const EnvelopeSurface& surface) {
+                          const LiftSurface& surface) {
     const double* a = corner->coords;
     if (!outsideClipBox(f)) return "lies inside the clip box";
     if (!onPlane(tangentPlane(e.w->coords[0], e.w->coords[1], surface), f)) {
@@ -132,9 +132,8 @@ std::string farPointFault(const Vertex* v, const CellEdge& e, const Vertex* corn
         const double gap = std::hypot(a[0] - b[0], a[1] - b[1]);
         // Whether A and B are one place is the builder's rule, with the tolerances it gives
         // both dual points: near that line either choice is sound.
-        const Envelope::Surface s{surface.slope, surface.centerX, surface.centerY, surface.offset};
         const Envelope::FaceDual beyondDual =
-            Envelope::dualOf(static_cast<const Geometry::HullFace*>(e.beyond), s);
+            Envelope::dualOf(static_cast<const Geometry::HullFace*>(e.beyond), surface);
         beyondTolerance = beyondDual.tolerance;
         // A - B pointing to p's side of v-w (an upper face that holds p only within the
         // tolerance) is not followed either: the cell edge then leaves perpendicular.
@@ -207,7 +206,7 @@ void EnvelopeChecker::circumcentre(double ax, double ay, double bx, double by, d
 
 ::testing::AssertionResult EnvelopeChecker::check(const ConvexHull& hull,
                                                   const std::list<Geometry::HullFace*>& envelope,
-                                                  const EnvelopeSurface& surface) {
+                                                  const LiftSurface& surface) {
     if (envelope.empty()) return ::testing::AssertionFailure() << "envelope is empty";
     if (envelope.size() != hull.vertexMap.size()) {
         return ::testing::AssertionFailure() << envelope.size() << " envelope faces for "

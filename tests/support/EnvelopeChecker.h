@@ -6,15 +6,7 @@
 
 #include "geometry/hull/ConvexHull.h"
 #include "geometry/hull/HullFace.h"
-
-// The four numbers of the lifting surface z = slope((x - cx)^2 + (y - cy)^2) + offset that an
-// envelope was built for.
-struct EnvelopeSurface {
-    double slope = 1.0;
-    double centerX = 0.0;
-    double centerY = 0.0;
-    double offset = 1.0;
-};
+#include "geometry/kernel/LiftSurface.h"
 
 // Validates an upper envelope against the hull it was built from; only reads both.
 //
@@ -39,7 +31,7 @@ class EnvelopeChecker {
   public:
     static ::testing::AssertionResult check(const ConvexHull& hull,
                                             const std::list<Geometry::HullFace*>& envelope,
-                                            const EnvelopeSurface& surface);
+                                            const LiftSurface& surface);
 
     // Circumcentre of the plane points (ax, ay), (bx, by), (cx, cy); not finite when they are
     // collinear.

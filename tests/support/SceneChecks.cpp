@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/triangulation/DelaunayFace.h"
+#include "geometry/envelope/UpperEnvelope.h"
 #include "geometry/hull/HullFace.h"
 #include "geometry/kernel/Numeric.h"
-#include "geometry/envelope/UpperEnvelope.h"
 #include "geometry/kernel/Vertex.h"
+#include "geometry/triangulation/DelaunayFace.h"
 #include "tests/support/EnvelopeChecker.h"
 #include "tests/support/FaultLog.h"
 #include "tests/support/HullChecker.h"
@@ -280,9 +280,9 @@ std::uint32_t placePoint(PointList& points, Scene& scene, double x, double y) {
     // Three placed points on one line at the boundary of the point set (clicks in one pixel row,
     // column or diagonal with equal jitter) give a vertical hull face without a dual point; the
     // envelope exists all the same, and the envelope checker knows how its far points run.
-    const EnvelopeSurface surface{scene.paraboloid->slope, scene.paraboloid->centerX,
-                                  scene.paraboloid->centerY, scene.paraboloid->offset};
-    if (auto result = EnvelopeChecker::check(*scene.hull, scene.envelope, surface); !result) {
+    if (auto result =
+            EnvelopeChecker::check(*scene.hull, scene.envelope, scene.paraboloid->surface());
+        !result) {
         return result;
     }
     return checkEnvelopeOverCircumcentres(scene);
