@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -88,26 +87,4 @@ void linkFan(const std::vector<HullFace*>& fan, const std::vector<Vertex*>& hori
         }
         linkAcross(fan[i], fan[(i + 1) % n], b, p);
     }
-}
-
-std::string neighborLinkFault(const Geometry::HullFaceMap& faceMap, bool flat) {
-    for (const auto& [id, f] : faceMap) {
-        for (int c = 0; c < 3; ++c) {
-            const Vertex* a = f->vertices[c];
-            const Vertex* b = f->vertices[(c + 1) % 3];
-            const HullFace* across = f->neighbors[c];
-            std::ostringstream fault;
-            fault << "face " << id << " edge " << a->id << "-" << b->id << ": ";
-            if (!across) return fault.str() + "no neighbour";
-            const auto entry = faceMap.find(across->id);
-            if (across == f || entry == faceMap.end() || entry->second != across)
-                return fault.str() + "neighbour is not another face of the hull";
-            const int back = edgeSlot(across, a, b);
-            if (back < 0) return fault.str() + "neighbour lacks the edge";
-            if (across->neighbors[back] != f) return fault.str() + "neighbour does not link back";
-            if (!flat && across->vertices[back] != b)
-                return fault.str() + "neighbour runs along the edge the same way";
-        }
-    }
-    return std::string();
 }

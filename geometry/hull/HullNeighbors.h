@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <string>
 #include <vector>
 
 #include "geometry/hull/HullFace.h"
@@ -11,7 +10,8 @@
 
 // The neighbour links of hull faces (HullFace::neighbors): which face lies across each edge.
 // The hull sets them as faces come and go; the visible-region search and the ring walk follow
-// them instead of searching the incident sets.
+// them instead of searching the incident sets. neighborLinkViolations
+// (geometry/hull/HullValidation.h) checks them.
 
 // Links every pair of the `count` faces that share an edge (ends in either direction), each
 // through the edge's slot in both faces. Faces already linked elsewhere keep their other links;
@@ -38,8 +38,3 @@ void linkFan(const std::vector<Geometry::HullFace*>& fan, const std::vector<Vert
              const Vertex* p, const HorizonEdges& found, const HorizonEdges& edges,
              const std::function<bool(const Geometry::HullFace*)>& inRegion,
              std::vector<Geometry::HullFace*>& beyond);
-
-// Every face of faceMap has three links, each to a face of faceMap that has the same edge and
-// links back through it; on a hull that is not flat the neighbour runs along the edge the other
-// way. Empty when that holds, otherwise a sentence naming the first face at fault.
-std::string neighborLinkFault(const Geometry::HullFaceMap& faceMap, bool flat);

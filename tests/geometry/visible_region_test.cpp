@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include "geometry/hull/ConvexHull.h"
-#include "geometry/hull/HullNeighbors.h"
 #include "geometry/hull/HullRing.h"
 #include "geometry/kernel/Numeric.h"
 #include "geometry/kernel/Vertex.h"
@@ -192,13 +191,11 @@ class Session {
     ::testing::AssertionResult check() const {
         if (audit.disagreed != 0)
             return ::testing::AssertionFailure() << "the search found other faces than the scan";
-        if (hull.valid && !hull.flat) {
-            auto checked = HullChecker::check(hull);
-            if (!checked) return checked;
-        }
         if (hull.valid) {
-            const std::string fault = neighborLinkFault(hull.faceMap, hull.flat);
-            if (!fault.empty()) return ::testing::AssertionFailure() << fault;
+            // A flat hull only stands in for one, but its faces are linked all the same.
+            auto checked =
+                hull.flat ? HullChecker::checkNeighborLinks(hull) : HullChecker::check(hull);
+            if (!checked) return checked;
         }
         return ringsByLinks(hull);
     }
@@ -486,13 +483,13 @@ TEST(HullNeighborLinks, CheckerAndRingWalkNoticeABrokenLink) {
     Paraboloid paraboloid;
     std::mt19937 random(63u);
     for (const PlanePoint& p : uniformFamily(20, random)) hull.insert(liftedVertex(paraboloid, p));
-    ASSERT_EQ(neighborLinkFault(hull.faceMap, hull.flat), "");
+    ASSERT_TRUE(HullChecker::checkNeighborLinks(hull));
     Geometry::HullFace* f = hull.faceMap.begin()->second;
     Geometry::HullFace* across = f->neighbors[0];
     Geometry::HullFace* other = f->neighbors[1];
 
     f->neighbors[0] = other;  // a face that has the edge of slot 1, not of slot 0
-    EXPECT_NE(neighborLinkFault(hull.faceMap, hull.flat), "");
+    EXPECT_FALSE(HullChecker::checkNeighborLinks(hull));
     const Vertex* v = f->vertices[0];
     Geometry::Face** walked = orderedRing(v);
     Geometry::Face** reference = v->orderIncidentFaces();
@@ -501,9 +498,9 @@ TEST(HullNeighborLinks, CheckerAndRingWalkNoticeABrokenLink) {
     delete[] reference;
 
     f->neighbors[0] = nullptr;
-    EXPECT_NE(neighborLinkFault(hull.faceMap, hull.flat), "");
+    EXPECT_FALSE(HullChecker::checkNeighborLinks(hull));
     f->neighbors[0] = across;
-    EXPECT_EQ(neighborLinkFault(hull.faceMap, hull.flat), "");
+    EXPECT_TRUE(HullChecker::checkNeighborLinks(hull));
 }
 
 // A ring of points on one circle (up to the rounding of cos and sin), then a point inside it.
@@ -556,8 +553,6 @@ TEST_P(ConvexHullRebuild, RingThenAPointInsideCloseTheHull) {
                    << hull.vertexMap.size() << " vertices";
         }
         if (auto checked = HullChecker::check(hull); !checked) return checked;
-        const std::string fault = neighborLinkFault(hull.faceMap, hull.flat);
-        if (!fault.empty()) return ::testing::AssertionFailure() << fault;
         return ringsByLinks(hull);
     };
     for (int i = 0; i < c.ringPoints; ++i) {

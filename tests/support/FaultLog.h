@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 // Collects the faults a checker finds: counts all of them, spells out the first few, and turns
 // them into one assertion result.
@@ -18,6 +20,13 @@ class FaultLog {
         ++count;
         if (count > maxReportedFaults) return discarded;
         return text << "\n  ";
+    }
+
+    // A validator's list of violations (one line each) as one assertion result.
+    static ::testing::AssertionResult of(const char* topic, const std::vector<std::string>& lines) {
+        FaultLog faults(topic);
+        for (const std::string& line : lines) faults.add() << line;
+        return faults.result();
     }
 
     ::testing::AssertionResult result() const {
