@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -173,6 +174,61 @@ TEST(GlContextClipPlanes, PolygonsAndLinesAreCutAtThePlanes) {
         }
     }
     EXPECT_NEAR(area, 4.0 * 3.5, 1e-4);  // x from -1 to 3, y from -3 to 0.5
+}
+
+// Every mode is cut into the same pieces whether it is drawn directly or through the clipping
+// path: with a plane that keeps everything, the same triangles or segments come out, corner
+// for corner in the same order, and as many as the mode makes of seven vertices.
+TEST(GlContextClipPlanes, PlaneThatKeepsEverythingDrawsTheSamePieces) {
+    constexpr int vertexCount = 7;
+    struct Case {
+        GLenum mode;
+        const char* name;
+        std::size_t pieces;
+    };
+    const Case cases[] = {
+        {GL_TRIANGLES, "triangles", 2},   {GL_TRIANGLE_STRIP, "triangle strip", 5},
+        {GL_TRIANGLE_FAN, "fan", 5},      {GL_QUADS, "quads", 2},
+        {GL_QUAD_STRIP, "quad strip", 4}, {GL_POLYGON, "polygon", 5},
+        {GL_LINES, "lines", 3},           {GL_LINE_STRIP, "line strip", 6},
+        {GL_LINE_LOOP, "line loop", 7},
+    };
+    using Corner = std::array<float, 3>;
+    auto drawnPieces = [&](GLenum mode, bool clipping) {
+        GlContext context(side, side);
+        if (clipping) {
+            const double keepXAtLeastMinusTen[4] = {1, 0, 0, 10};
+            context.clipPlane(GL_CLIP_PLANE0, keepXAtLeastMinusTen);
+            context.setEnabled(GL_CLIP_PLANE0, true);
+        }
+        context.begin(mode);
+        for (int k = 0; k < vertexCount; ++k) {  // a convex heptagon, for the polygon
+            const double angle = 2.0 * 3.14159265358979 * k / vertexCount;
+            context.vertex(std::cos(angle), std::sin(angle), 0.0);
+        }
+        context.end();
+        std::vector<std::vector<Corner>> pieces;
+        for (const ::Run& run : drawRuns(context)) {
+            const std::uint32_t perPiece = run.kind == RunKind::triangles ? 3 : 2;
+            for (std::uint32_t i = run.first; i + perPiece <= run.first + run.count;
+                 i += perPiece) {
+                std::vector<Corner> piece;
+                for (std::uint32_t c = 0; c < perPiece; ++c) {
+                    const float* p =
+                        context.frameVertices()[context.frameIndices()[i + c]].position;
+                    piece.push_back({p[0], p[1], p[2]});
+                }
+                pieces.push_back(piece);
+            }
+        }
+        return pieces;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto direct = drawnPieces(c.mode, false);
+        EXPECT_EQ(direct.size(), c.pieces);
+        EXPECT_EQ(drawnPieces(c.mode, true), direct);
+    }
 }
 
 // The stipple 0x00FF (8 pixels on, 8 off) cuts a 64-pixel line into four 8-pixel dashes, and

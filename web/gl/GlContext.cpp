@@ -121,6 +121,52 @@ double planeDistance(const std::array<double, 4>& plane, const RenderVertex& ver
            plane[2] * vertex.position[2] + plane[3];
 }
 
+// The one decomposition of the filled primitives into triangles that keep the primitive's
+// winding, as positions of their corners in the primitive: strips alternate, quads, fans and
+// polygons are fans from their first corner, quad strip i is the two triangles (2i, 2i+1, 2i+2)
+// and (2i+1, 2i+3, 2i+2). A trailing incomplete piece is dropped, as in OpenGL.
+template <typename Triangle>
+void forEachTriangle(GLenum mode, std::size_t n, Triangle&& triangle) {
+    switch (mode) {
+        case GL_TRIANGLES:
+            for (std::size_t i = 0; i + 2 < n; i += 3) triangle(i, i + 1, i + 2);
+            break;
+        case GL_TRIANGLE_STRIP:
+            for (std::size_t i = 0; i + 2 < n; ++i)
+                i % 2 == 0 ? triangle(i, i + 1, i + 2) : triangle(i + 1, i, i + 2);
+            break;
+        case GL_TRIANGLE_FAN:
+        case GL_POLYGON:
+            for (std::size_t i = 1; i + 1 < n; ++i) triangle(0, i, i + 1);
+            break;
+        case GL_QUADS:
+            for (std::size_t i = 0; i + 3 < n; i += 4) {
+                triangle(i, i + 1, i + 2);
+                triangle(i, i + 2, i + 3);
+            }
+            break;
+        case GL_QUAD_STRIP:
+            for (std::size_t i = 0; i + 3 < n; i += 2) {
+                triangle(i, i + 1, i + 2);
+                triangle(i + 1, i + 3, i + 2);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// The same for the line primitives: independent pairs, or a strip that a loop closes.
+template <typename Segment>
+void forEachSegment(GLenum mode, std::size_t n, Segment&& segment) {
+    if (mode == GL_LINES) {
+        for (std::size_t i = 0; i + 1 < n; i += 2) segment(i, i + 1);
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < n; ++i) segment(i, i + 1);
+    if (mode == GL_LINE_LOOP && n >= 2) segment(n - 1, 0);
+}
+
 }  // namespace
 
 GlContext* currentGlContext() { return current; }
@@ -870,92 +916,58 @@ void GlContext::addIndices(RunKind kind, std::initializer_list<std::uint32_t> in
     appendRun(kind, state, first, static_cast<std::uint32_t>(indices.size()), 0);
 }
 
-// Triangles, strips, fans, quads, quad strips and polygons become triangles that keep the
-// primitive's winding: strips alternate, quads and polygons are fans from their first corner,
-// quad strip i is the two triangles (2i, 2i+1, 2i+2) and (2i+1, 2i+3, 2i+2).
-void GlContext::emitTriangles() {
-    const std::size_t n = primitive_.size();
-    const std::uint32_t state = currentStateIndex();
-    if (!objectClipPlanes_.empty()) {
-        std::vector<RenderVertex> polygon;
-        auto clipTriangle = [&](std::size_t i, std::size_t j, std::size_t k) {
-            polygon.assign({primitive_[i], primitive_[j], primitive_[k]});
-            emitClippedPolygon(polygon);
-        };
-        if (mode_ == GL_POLYGON) {
-            if (n >= 3) {
-                polygon = primitive_;
-                emitClippedPolygon(polygon);
-            }
-            return;
-        }
-        switch (mode_) {
-            case GL_TRIANGLES:
-                for (std::size_t i = 0; i + 2 < n; i += 3) clipTriangle(i, i + 1, i + 2);
-                break;
-            case GL_TRIANGLE_STRIP:
-                for (std::size_t i = 0; i + 2 < n; ++i)
-                    i % 2 == 0 ? clipTriangle(i, i + 1, i + 2) : clipTriangle(i + 1, i, i + 2);
-                break;
-            case GL_TRIANGLE_FAN:
-                for (std::size_t i = 1; i + 1 < n; ++i) clipTriangle(0, i, i + 1);
-                break;
-            case GL_QUADS:
-                for (std::size_t i = 0; i + 3 < n; i += 4) {
-                    clipTriangle(i, i + 1, i + 2);
-                    clipTriangle(i, i + 2, i + 3);
-                }
-                break;
-            case GL_QUAD_STRIP:
-                for (std::size_t i = 0; i + 3 < n; i += 2) {
-                    clipTriangle(i, i + 1, i + 2);
-                    clipTriangle(i + 1, i + 3, i + 2);
-                }
-                break;
-            default:
-                break;
-        }
-        return;
-    }
+void GlContext::addSegment(const RenderVertex& a, const RenderVertex& b) {
+    const std::uint32_t i = pushVertex(a);
+    const std::uint32_t j = pushVertex(b);
+    addIndices(RunKind::lines, {i, j});
+}
 
+// The primitive's vertices as they are, indexed by its pieces: one run of `kind`, or nothing
+// when the primitive has no whole piece.
+void GlContext::emitIndexed(RunKind kind, GLenum mode, const std::vector<RenderVertex>& corners) {
     const auto base = static_cast<std::uint32_t>(vertices_.size());
     const auto first = static_cast<std::uint32_t>(indices_.size());
-    auto triangle = [&](std::size_t i, std::size_t j, std::size_t k) {
-        indices_.push_back(base + static_cast<std::uint32_t>(i));
-        indices_.push_back(base + static_cast<std::uint32_t>(j));
-        indices_.push_back(base + static_cast<std::uint32_t>(k));
+    auto index = [&](std::size_t corner) {
+        indices_.push_back(base + static_cast<std::uint32_t>(corner));
     };
-    switch (mode_) {
-        case GL_TRIANGLES:
-            for (std::size_t i = 0; i + 2 < n; i += 3) triangle(i, i + 1, i + 2);
-            break;
-        case GL_TRIANGLE_STRIP:
-            for (std::size_t i = 0; i + 2 < n; ++i)
-                i % 2 == 0 ? triangle(i, i + 1, i + 2) : triangle(i + 1, i, i + 2);
-            break;
-        case GL_TRIANGLE_FAN:
-        case GL_POLYGON:
-            for (std::size_t i = 1; i + 1 < n; ++i) triangle(0, i, i + 1);
-            break;
-        case GL_QUADS:
-            for (std::size_t i = 0; i + 3 < n; i += 4) {
-                triangle(i, i + 1, i + 2);
-                triangle(i, i + 2, i + 3);
-            }
-            break;
-        case GL_QUAD_STRIP:
-            for (std::size_t i = 0; i + 3 < n; i += 2) {
-                triangle(i, i + 1, i + 2);
-                triangle(i + 1, i + 3, i + 2);
-            }
-            break;
-        default:
-            break;
+    if (kind == RunKind::lines) {
+        forEachSegment(mode, corners.size(), [&](std::size_t i, std::size_t j) {
+            index(i);
+            index(j);
+        });
+    } else {
+        forEachTriangle(mode, corners.size(), [&](std::size_t i, std::size_t j, std::size_t k) {
+            index(i);
+            index(j);
+            index(k);
+        });
     }
     const auto count = static_cast<std::uint32_t>(indices_.size()) - first;
     if (count == 0) return;
-    vertices_.insert(vertices_.end(), primitive_.begin(), primitive_.end());
-    appendRun(RunKind::triangles, state, first, count, 0);
+    vertices_.insert(vertices_.end(), corners.begin(), corners.end());
+    appendRun(kind, currentStateIndex(), first, count, 0);
+}
+
+// Without clip planes the primitive is indexed as it is. With them a polygon, being convex, is
+// clipped whole, and the other modes triangle by triangle.
+void GlContext::emitTriangles() {
+    currentStateIndex();  // brings the object-space clip planes up to date
+    if (objectClipPlanes_.empty()) {
+        emitIndexed(RunKind::triangles, mode_, primitive_);
+        return;
+    }
+    std::vector<RenderVertex> polygon;
+    if (mode_ == GL_POLYGON) {
+        if (primitive_.size() >= 3) {
+            polygon = primitive_;
+            emitClippedPolygon(polygon);
+        }
+        return;
+    }
+    forEachTriangle(mode_, primitive_.size(), [&](std::size_t i, std::size_t j, std::size_t k) {
+        polygon.assign({primitive_[i], primitive_[j], primitive_[k]});
+        emitClippedPolygon(polygon);
+    });
 }
 
 // Sutherland-Hodgman against each enabled plane in turn (a vertex is kept where the plane's
@@ -977,57 +989,23 @@ void GlContext::emitClippedPolygon(std::vector<RenderVertex>& polygon) {
         polygon.swap(clipped);
         if (polygon.size() < 3) return;
     }
-    const auto base = static_cast<std::uint32_t>(vertices_.size());
-    vertices_.insert(vertices_.end(), polygon.begin(), polygon.end());
-    const std::uint32_t state = currentStateIndex();
-    const auto first = static_cast<std::uint32_t>(indices_.size());
-    for (std::uint32_t i = 1; i + 1 < polygon.size(); ++i) {
-        indices_.push_back(base);
-        indices_.push_back(base + i);
-        indices_.push_back(base + i + 1);
-    }
-    appendRun(RunKind::triangles, state, first, static_cast<std::uint32_t>(indices_.size()) - first,
-              0);
+    emitIndexed(RunKind::triangles, GL_POLYGON, polygon);
 }
 
+// Without clip planes or stipple the primitive is indexed as it is; otherwise each segment is
+// clipped and stippled on its own.
 void GlContext::emitLines() {
-    const std::size_t n = primitive_.size();
-    const std::uint32_t state = currentStateIndex();
+    currentStateIndex();  // brings the clip planes and the stipple up to date
     stippleCounter_ = 0.0;
-    if (!objectClipPlanes_.empty() || stippling_) {
-        auto segment = [&](std::size_t i, std::size_t j) {
-            if (mode_ == GL_LINES) stippleCounter_ = 0.0;
-            emitSegment(primitive_[i], primitive_[j]);
-        };
-        if (mode_ == GL_LINES) {
-            for (std::size_t i = 0; i + 1 < n; i += 2) segment(i, i + 1);
-        } else {
-            for (std::size_t i = 0; i + 1 < n; ++i) segment(i, i + 1);
-            if (mode_ == GL_LINE_LOOP && n >= 2) segment(n - 1, 0);
-        }
+    if (objectClipPlanes_.empty() && !stippling_) {
+        emitIndexed(RunKind::lines, mode_, primitive_);
         return;
     }
-    const auto base = static_cast<std::uint32_t>(vertices_.size());
-    const auto first = static_cast<std::uint32_t>(indices_.size());
-    if (mode_ == GL_LINES) {
-        for (std::size_t i = 0; i + 1 < n; i += 2) {
-            indices_.push_back(base + static_cast<std::uint32_t>(i));
-            indices_.push_back(base + static_cast<std::uint32_t>(i + 1));
-        }
-    } else {
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            indices_.push_back(base + static_cast<std::uint32_t>(i));
-            indices_.push_back(base + static_cast<std::uint32_t>(i + 1));
-        }
-        if (mode_ == GL_LINE_LOOP && n >= 2) {
-            indices_.push_back(base + static_cast<std::uint32_t>(n - 1));
-            indices_.push_back(base);
-        }
-    }
-    const auto count = static_cast<std::uint32_t>(indices_.size()) - first;
-    if (count == 0) return;
-    vertices_.insert(vertices_.end(), primitive_.begin(), primitive_.end());
-    appendRun(RunKind::lines, state, first, count, 0);
+    forEachSegment(mode_, primitive_.size(), [&](std::size_t i, std::size_t j) {
+        // Each independent segment starts the pattern afresh; a strip's continues.
+        if (mode_ == GL_LINES) stippleCounter_ = 0.0;
+        emitSegment(primitive_[i], primitive_[j]);
+    });
 }
 
 // One segment: clipped by the planes, then stippled or drawn whole.
@@ -1047,9 +1025,7 @@ void GlContext::emitSegment(const RenderVertex& a, const RenderVertex& b) {
         emitStippledSegment(from, to);
         return;
     }
-    const std::uint32_t i = pushVertex(from);
-    const std::uint32_t j = pushVertex(to);
-    addIndices(RunKind::lines, {i, j});
+    addSegment(from, to);
 }
 
 // The stipple on the CPU: the segment is measured in window pixels along its major axis, which
@@ -1066,9 +1042,7 @@ void GlContext::emitStippledSegment(const RenderVertex& a, const RenderVertex& b
     mvp_.transform(inA, clipA);
     mvp_.transform(inB, clipB);
     if (clipA[3] <= 0.0 || clipB[3] <= 0.0) {
-        const std::uint32_t i = pushVertex(a);
-        const std::uint32_t j = pushVertex(b);
-        addIndices(RunKind::lines, {i, j});
+        addSegment(a, b);
         return;
     }
     const double ax = (clipA[0] / clipA[3] + 1.0) * 0.5 * vp[2];
@@ -1095,9 +1069,7 @@ void GlContext::emitStippledSegment(const RenderVertex& a, const RenderVertex& b
         while (k < fragments && bitOn(k)) ++k;
         const double t0 = length > 0.0 ? dashStart / length : 0.0;
         const double t1 = length > 0.0 ? std::min(1.0, k / length) : 1.0;
-        const std::uint32_t i = pushVertex(segmentPoint(t0));
-        const std::uint32_t j = pushVertex(segmentPoint(t1));
-        addIndices(RunKind::lines, {i, j});
+        addSegment(segmentPoint(t0), segmentPoint(t1));
     }
     stippleCounter_ += length;
 }

@@ -175,6 +175,7 @@ class GlContext {
     std::uint32_t currentStateIndex();
     void appendRun(RunKind kind, std::uint32_t stateIndex, std::uint32_t firstIndex,
                    std::uint32_t count, std::uint32_t clearMask);
+    void emitIndexed(RunKind kind, GLenum mode, const std::vector<RenderVertex>& corners);
     void emitTriangles();
     void emitLines();
     void emitPoints();
@@ -183,6 +184,7 @@ class GlContext {
     void emitStippledSegment(const RenderVertex& a, const RenderVertex& b);
     std::uint32_t pushVertex(const RenderVertex& vertex);
     void addIndices(RunKind kind, std::initializer_list<std::uint32_t> indices);
+    void addSegment(const RenderVertex& a, const RenderVertex& b);
 
     Attributes attributes_;
     std::vector<SavedAttributes> attributeStack_;
