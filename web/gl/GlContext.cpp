@@ -105,6 +105,25 @@ void toFloats(const Matrix& matrix, float* out) {
 
 float clamp01(float value) { return std::min(1.0f, std::max(0.0f, value)); }
 
+// The material components that a glMaterial or glColorMaterial name stands for, as
+// ColorMaterialBit bits; none for any other name.
+std::uint32_t materialComponents(GLenum name) {
+    switch (name) {
+        case GL_AMBIENT:
+            return followsAmbient;
+        case GL_DIFFUSE:
+            return followsDiffuse;
+        case GL_AMBIENT_AND_DIFFUSE:
+            return followsAmbient | followsDiffuse;
+        case GL_SPECULAR:
+            return followsSpecular;
+        case GL_EMISSION:
+            return followsEmission;
+        default:
+            return 0;
+    }
+}
+
 // Linear interpolation of every attribute of two vertices: a + t (b - a).
 RenderVertex lerp(const RenderVertex& a, const RenderVertex& b, double t) {
     RenderVertex result;
@@ -578,60 +597,31 @@ void GlContext::colorMaterial(GLenum face, GLenum mode) {
 // Only the front material is kept: without two-sided lighting both sides are lit with it.
 void GlContext::material(GLenum face, GLenum name, const float* params) {
     if (face == GL_BACK) return;
-    Material& material = attributes_.material;
-    switch (name) {
-        case GL_AMBIENT:
-            copy4(material.ambient, params);
-            break;
-        case GL_DIFFUSE:
-            copy4(material.diffuse, params);
-            break;
-        case GL_AMBIENT_AND_DIFFUSE:
-            copy4(material.ambient, params);
-            copy4(material.diffuse, params);
-            break;
-        case GL_SPECULAR:
-            copy4(material.specular, params);
-            break;
-        case GL_EMISSION:
-            copy4(material.emission, params);
-            break;
-        case GL_SHININESS:
-            material.shininess = params[0];
-            break;
-        default:
-            recordError(GL_INVALID_ENUM);
-            return;
+    const std::uint32_t components = materialComponents(name);
+    if (components != 0) {
+        setMaterialComponents(components, params);
+    } else if (name == GL_SHININESS) {
+        attributes_.material.shininess = params[0];
+    } else {
+        recordError(GL_INVALID_ENUM);
+        return;
     }
     stateChanged();
+}
+
+void GlContext::setMaterialComponents(std::uint32_t components, const float* values) {
+    Material& material = attributes_.material;
+    if (components & followsAmbient) copy4(material.ambient, values);
+    if (components & followsDiffuse) copy4(material.diffuse, values);
+    if (components & followsSpecular) copy4(material.specular, values);
+    if (components & followsEmission) copy4(material.emission, values);
 }
 
 // While colour material is on, the tracked components of the material are the current colour,
 // and they keep the last colour when it is switched off.
 void GlContext::updateTrackedMaterial() {
     if (attributes_.colorMaterialFace == GL_BACK) return;
-    Material& material = attributes_.material;
-    const float* color = attributes_.color;
-    switch (attributes_.colorMaterialMode) {
-        case GL_AMBIENT:
-            copy4(material.ambient, color);
-            break;
-        case GL_DIFFUSE:
-            copy4(material.diffuse, color);
-            break;
-        case GL_AMBIENT_AND_DIFFUSE:
-            copy4(material.ambient, color);
-            copy4(material.diffuse, color);
-            break;
-        case GL_SPECULAR:
-            copy4(material.specular, color);
-            break;
-        case GL_EMISSION:
-            copy4(material.emission, color);
-            break;
-        default:
-            break;
-    }
+    setMaterialComponents(materialComponents(attributes_.colorMaterialMode), attributes_.color);
 }
 
 // --- Clearing ------------------------------------------------------------------------------
@@ -827,25 +817,7 @@ void GlContext::buildDrawState() {
         copy4(s.materialEmission, m.emission);
         s.shininess = m.shininess;
         if (enabledAt(colorMaterialIndex) && a.colorMaterialFace != GL_BACK) {
-            switch (a.colorMaterialMode) {
-                case GL_AMBIENT:
-                    s.colorMaterialMask = followsAmbient;
-                    break;
-                case GL_DIFFUSE:
-                    s.colorMaterialMask = followsDiffuse;
-                    break;
-                case GL_AMBIENT_AND_DIFFUSE:
-                    s.colorMaterialMask = followsAmbient | followsDiffuse;
-                    break;
-                case GL_SPECULAR:
-                    s.colorMaterialMask = followsSpecular;
-                    break;
-                case GL_EMISSION:
-                    s.colorMaterialMask = followsEmission;
-                    break;
-                default:
-                    break;
-            }
+            s.colorMaterialMask = materialComponents(a.colorMaterialMode);
             // The followed components come from the vertices; zero keeps equal records equal.
             if (s.colorMaterialMask & followsAmbient) std::memset(s.materialAmbient, 0, 16);
             if (s.colorMaterialMask & followsDiffuse) std::memset(s.materialDiffuse, 0, 16);

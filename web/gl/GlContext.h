@@ -168,6 +168,7 @@ class GlContext {
     void stateChanged() { stateIndex_ = -1; }
     void recordError(GLenum error);
     void updateTrackedMaterial();
+    void setMaterialComponents(std::uint32_t components, const float* values);
     bool enabledAt(int index) const { return (attributes_.enabled >> index) & 1u; }
 
     // Frame recording.
