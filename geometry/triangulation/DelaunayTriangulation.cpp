@@ -232,20 +232,23 @@ void DelaunayTriangulation::flip(Vertex* v, DelaunayFace* face, DelaunayFace* ne
     Face* acrossNewShared0 = shared1->oppositeFaces.at(face->id);       // across v-s0
     Face* acrossNewShared1 = shared0->oppositeFaces.at(face->id);       // across v-s1
 
-    // v and u are corners of both new triangles.
-    v->incidentFaces.erase(face);
-    v->incidentFaces.insert(flipped[0]);
-    v->incidentFaces.insert(flipped[1]);
-    v->oppositeFaces.erase(face->id);
-    v->oppositeFaces.emplace(flipped[0]->id, acrossFarShared0);
-    v->oppositeFaces.emplace(flipped[1]->id, acrossFarShared1);
-
-    farCorner->incidentFaces.erase(neighbour);
-    farCorner->incidentFaces.insert(flipped[0]);
-    farCorner->incidentFaces.insert(flipped[1]);
-    farCorner->oppositeFaces.erase(neighbour->id);
-    farCorner->oppositeFaces.emplace(flipped[0]->id, acrossNewShared0);
-    farCorner->oppositeFaces.emplace(flipped[1]->id, acrossNewShared1);
+    // v and u, the ends of the new edge, leave the old face each was a corner of (v face, u the
+    // neighbour) and are corners of both new triangles. Opposite each lies, in N1, the outer
+    // edge from the other end to s0, in N2 the one to s1.
+    const struct {
+        Vertex* corner;
+        DelaunayFace* left;
+        Face* across[2];
+    } endUpdates[2] = {{v, face, {acrossFarShared0, acrossFarShared1}},
+                       {farCorner, neighbour, {acrossNewShared0, acrossNewShared1}}};
+    for (const auto& update : endUpdates) {
+        update.corner->incidentFaces.erase(update.left);
+        update.corner->incidentFaces.insert(flipped[0]);
+        update.corner->incidentFaces.insert(flipped[1]);
+        update.corner->oppositeFaces.erase(update.left->id);
+        update.corner->oppositeFaces.emplace(flipped[0]->id, update.across[0]);
+        update.corner->oppositeFaces.emplace(flipped[1]->id, update.across[1]);
+    }
 
     // s0 keeps N1 only, s1 N2 only; across the new edge v-u each sees the other.
     const struct {
