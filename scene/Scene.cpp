@@ -49,7 +49,7 @@ void Scene::addPoint(Vertex* vertex) {
     hull->insert(liftedVertex(*hull, *paraboloid, vertex->x(), vertex->y()),
                  triangulation->lastSplitCorners);
     // 4. The envelope follows the hull: the faces of the new point and of the horizon around it
-    //    are made again, and every face takes the ids a whole rebuild would give it.
+    //    are made again; the others stay as they are.
     envelopeUpdates.update(*hull, paraboloid->surface(), envelope);
 }
 
@@ -64,7 +64,8 @@ void Scene::relift() {
     //    can vouch for them it keeps them and takes the new heights; otherwise the same hull
     //    object, emptied (its faces and old lifted vertices released), takes every lift anew
     //    with a fresh id, in that order. Given all at once, the hull knows the points to come.
-    if (!KeptFaces::relift(*hull, lifts)) {
+    const bool keptFaces = KeptFaces::relift(*hull, lifts);
+    if (!keptFaces) {
         hull->clear();
         std::vector<Vertex*> lifted;
         lifted.reserve(lifts.size());
@@ -73,8 +74,14 @@ void Scene::relift() {
         }
         hull->insertAll(lifted);
     }
-    // 3. The envelope of the new hull. The plane side does not depend on the paraboloid.
-    buildEnvelope();
+    // 3. The envelope of the new hull: over kept faces the envelope's faces are kept too and
+    //    take their new corners; otherwise it is built afresh. The plane side does not depend
+    //    on the paraboloid.
+    if (keptFaces) {
+        envelopeUpdates.relift(*hull, paraboloid->surface(), envelope);
+    } else {
+        buildEnvelope();
+    }
 }
 
 void Scene::reset() {

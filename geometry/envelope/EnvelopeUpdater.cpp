@@ -66,7 +66,7 @@ void EnvelopeUpdater::rebuild(const ConvexHull& hull, const LiftSurface& s,
     index.reserve(hull.vertexMap.size());
     auto face = envelope.begin();
     for (const auto& [id, v] : hull.vertexMap) {
-        index.push_back({id, face, *face, v->incidentFaces.size()});
+        index.push_back({v, id, face, *face, v->incidentFaces.size()});
         ++face;
     }
     remember(hull, s);
@@ -146,7 +146,65 @@ void EnvelopeUpdater::update(const ConvexHull& hull, const LiftSurface& s,
     for (const Vertex* v : newVertices) {
         HullFace* face = freshFace(v, s);
         index.push_back(
-            {v->id, envelope.insert(envelope.end(), face), face, v->incidentFaces.size()});
+            {v, v->id, envelope.insert(envelope.end(), face), face, v->incidentFaces.size()});
+    }
+    remember(hull, s);
+}
+
+// After a relift that kept the hull's faces:
+// 1. The list must match the hull it was made for: the same faces (none newer), one entry per
+//    vertex, each vertex with the degree it had.
+// 2. The entries, and the list's nodes with them, take the hull's new vertex order.
+// 3. Each face takes its corners from the rebuild's own steps, written into its corner records
+//    in ring order and then ordered as makeEnvelopeFace orders them, and its new plane.
+void EnvelopeUpdater::relift(const ConvexHull& hull, const LiftSurface& s,
+                             std::list<HullFace*>& envelope) {
+    // 1.
+    const bool sameFaces = current == &hull && hull.valid && !hull.flat && !index.empty() &&
+                           holdsIndexedFaces(envelope) && hull.faceMap.size() == faceCount &&
+                           hull.faceMap.rbegin()->first < firstUnseenFaceId &&
+                           index.size() == hull.vertexMap.size();
+    if (!sameFaces) {
+        rebuild(hull, s, envelope);
+        return;
+    }
+    std::vector<std::pair<const Vertex*, std::size_t>> byVertex;
+    byVertex.reserve(index.size());
+    for (std::size_t i = 0; i < index.size(); ++i) byVertex.emplace_back(index[i].vertex, i);
+    std::sort(byVertex.begin(), byVertex.end());
+
+    // 2.
+    std::vector<Entry> reordered;
+    reordered.reserve(index.size());
+    for (const auto& [id, v] : hull.vertexMap) {
+        const auto at =
+            std::lower_bound(byVertex.begin(), byVertex.end(),
+                             std::make_pair(static_cast<const Vertex*>(v), std::size_t{0}));
+        if (at == byVertex.end() || at->first != v ||
+            index[at->second].degree != v->incidentFaces.size()) {
+            rebuild(hull, s, envelope);
+            return;
+        }
+        reordered.push_back(index[at->second]);
+        reordered.back().vertexId = id;
+    }
+    for (Entry& entry : reordered) envelope.splice(envelope.end(), envelope, entry.face);
+    index.swap(reordered);
+
+    // 3.
+    for (Entry& entry : index) {
+        const std::vector<const HullFace*> ring = Envelope::ringOf(entry.vertex);
+        std::vector<Envelope::FaceDual> duals;
+        duals.reserve(ring.size());
+        for (const HullFace* f : ring) duals.push_back(Envelope::dualOf(f, s));
+        const std::vector<Envelope::Corner> corners =
+            Envelope::ringCorners(entry.vertex, ring, duals, s);
+        if (static_cast<int>(corners.size()) != entry.record->vertexCount) {
+            records.release(entry.record);
+            entry.record = *entry.face = freshFace(entry.vertex, s);
+            continue;
+        }
+        Envelope::placeCorners(entry.record, entry.vertex, corners, s);
     }
     remember(hull, s);
 }

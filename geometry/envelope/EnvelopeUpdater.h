@@ -39,6 +39,13 @@ class EnvelopeUpdater {
     void update(const ConvexHull& hull, const LiftSurface& surface,
                 std::list<Geometry::HullFace*>& envelope);
 
+    // Brings `envelope` up to date after a relift that kept the hull's faces (KeptFaces): every
+    // face keeps its record and takes its new corners and plane in place, and the list takes
+    // the hull's new vertex order. Rebuilds where it cannot vouch for that (the list does not
+    // match the hull it was made for, or a face's number of corners changed).
+    void relift(const ConvexHull& hull, const LiftSurface& surface,
+                std::list<Geometry::HullFace*>& envelope);
+
     // Empties `envelope` and releases its faces: the ones this object made go back to its pool
     // (with every other face it made), any other face is deleted with its corners. The next
     // update rebuilds.
@@ -46,6 +53,7 @@ class EnvelopeUpdater {
 
   private:
     struct Entry {
+        const Vertex* vertex;
         std::uint32_t vertexId;
         std::list<Geometry::HullFace*>::iterator face;  // this vertex's face in the list
         Geometry::HullFace* record;  // that face, to tell it from one put in the list elsewhere

@@ -271,32 +271,34 @@ HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners,
     // The corners take vertex ids in ring order, then the face its id.
     if (records) {
         face = records->makeFace(count);
-        for (int i = 0; i < count; ++i) {
-            const Corner& corner = corners[static_cast<std::size_t>(i)];
-            for (int axis = 0; axis < 3; ++axis) face->vertices[i]->coords[axis] = corner.at[axis];
-        }
     } else {
         face = new HullFace();
         face->vertices = new Vertex*[corners.size()];
         face->vertexCount = count;
         face->normal = new double[4];
-        for (int i = 0; i < count; ++i) {
-            const Point& at = corners[static_cast<std::size_t>(i)].at;
-            face->vertices[i] = new Vertex(new double[3]{at[0], at[1], at[2]}, 3);
-        }
+        for (int i = 0; i < count; ++i) face->vertices[i] = new Vertex(new double[3], 3);
     }
+    face->number();
+    placeCorners(face, v, corners, s);
+    return face;
+}
+
+void placeCorners(HullFace* face, const Vertex* v, const std::vector<Corner>& corners,
+                  const LiftSurface& s) {
+    const int count = face->vertexCount;
     for (int i = 0; i < count; ++i) {
-        face->vertices[i]->placeTolerance = corners[static_cast<std::size_t>(i)].tolerance;
+        const Corner& corner = corners[static_cast<std::size_t>(i)];
+        Vertex* record = face->vertices[i];
+        for (int axis = 0; axis < 3; ++axis) record->coords[axis] = corner.at[axis];
+        record->placeTolerance = corner.tolerance;
     }
     // The ring runs clockwise around v seen from outside the hull, below its lower faces: seen
     // from above the corners then turn counterclockwise, and backwards they run clockwise, as an
     // envelope face does. No orientation is tested.
-    face->number();
     std::reverse(face->vertices, face->vertices + count);
     Geometry::startAtFirstInPlane(face->vertices, count);
     const Plane plane = tangentPlane(v, s);
     std::copy(plane.begin(), plane.end(), face->normal);
-    return face;
 }
 
 }  // namespace Envelope

@@ -117,6 +117,13 @@ std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const Geometr
 Geometry::HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners,
                                      const LiftSurface& s, EnvelopeRecords* records = nullptr);
 
+// Writes `corners` (as many as the face has, in ring order) into the face's corner records, puts
+// them in the face's corner order (clockwise seen from above, from the corner first in the
+// plane) and sets its plane to v's tangent plane: a face made by makeEnvelopeFace, or one given
+// its new corners after a relift.
+void placeCorners(Geometry::HullFace* face, const Vertex* v, const std::vector<Corner>& corners,
+                  const LiftSurface& s);
+
 // v's envelope face, from the walk around its ring (step 6 of the build): `dualOfFace` gives the
 // FaceDual of each hull face of the ring.
 template <class DualOfFace>

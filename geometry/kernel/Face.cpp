@@ -14,11 +14,17 @@ std::uint32_t nextFaceId = 0;
 namespace Geometry {
 
 namespace {
-// Plane order, then height; by id only between records at exactly one point.
-bool comesFirst(const Vertex* a, const Vertex* b) {
+// Plane order, then height.
+bool comesFirstByPoint(const Vertex* a, const Vertex* b) {
     if (precedesInPlane(a->coords, b->coords)) return true;
     if (precedesInPlane(b->coords, a->coords)) return false;
-    if (a->z() != b->z()) return a->z() < b->z();
+    return a->z() < b->z();
+}
+
+// The same, and by id only between records at exactly one point.
+bool comesFirst(const Vertex* a, const Vertex* b) {
+    if (comesFirstByPoint(a, b)) return true;
+    if (comesFirstByPoint(b, a)) return false;
     return a->id < b->id;
 }
 
@@ -60,9 +66,20 @@ void Face::initialize(const double* viewPoint, bool counterClockwise) {
 }
 
 void startAtFirstInPlane(Vertex** corners, int n) {
+    if (n == 0) return;
+    // The first by place and height; of several records at exactly that point (envelope corners
+    // of two faces with one dual point) the one that starts their run in the cycle, so that the
+    // start follows the cycle and not the records.
+    const auto samePoint = [](const Vertex* a, const Vertex* b) {
+        return a->x() == b->x() && a->y() == b->y() && a->z() == b->z();
+    };
     int first = 0;
     for (int k = 1; k < n; ++k) {
-        if (comesFirst(corners[k], corners[first])) first = k;
+        if (comesFirstByPoint(corners[k], corners[first])) first = k;
+    }
+    for (int step = 0; step < n && samePoint(corners[(first + n - 1) % n], corners[first]);
+         ++step) {
+        first = (first + n - 1) % n;
     }
     std::rotate(corners, corners + first, corners + n);
 }

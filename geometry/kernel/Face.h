@@ -37,9 +37,9 @@ class Face {
 };
 
 // Turns the cycle corners[0..n) so that it starts at the corner that comes first in the plane
-// (smallest x, then smallest y; then the lowest, and only between corners at one point the
-// oldest): a start that follows the coordinates, never record addresses, so the same points give
-// the same cycles on every run.
+// (smallest x, then smallest y, then the lowest; of several records at exactly one point, the one
+// that starts their run in the cycle): a start that follows the coordinates, never record
+// addresses or ids, so the same points give the same cycles on every run.
 void startAtFirstInPlane(Vertex** corners, int n);
 
 // Orders the vertices of vertexSet (consumed) cyclically as seen from viewPoint. Vertices are
