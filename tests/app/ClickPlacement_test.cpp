@@ -14,11 +14,12 @@
 #include "scene/PointList.h"
 #include "scene/Scene.h"
 #include "tests/app/AppWindowsFixture.h"
+#include "tests/support/ClickLattice.h"
 
 namespace {
 
-constexpr double viewSize = 400.0;
-constexpr double jitterStep = 1.0 / (viewSize * 1.5);
+constexpr double viewSize = ClickLattice::defaultViewSize;
+const double jitterStep = ClickLattice::jitterStep(viewSize);
 constexpr int centrePixel = 200;  // maps to exactly 0 in a 400-pixel view without offset
 
 // A seed after which the next two draws of rand() give the jitter steps stepX and stepY
@@ -108,8 +109,10 @@ TEST(ClickJitter, EveryCoordinateMovesByMinusZeroOrPlusOneThirdOfAPixel) {
             const int x = 40 + 15 * column;
             const int y = 40 + 15 * row;
             ASSERT_TRUE(placeClick(viewSize, 0.0, 0.0, x, y, points, scene));
-            const double offX = (points.begin()->x - (2.0 * x / viewSize - 1.0)) / jitterStep;
-            const double offY = (points.begin()->y - (2.0 * y / viewSize - 1.0)) / jitterStep;
+            const double offX =
+                (points.begin()->x - ClickLattice::viewCoordinate(x, 0, viewSize)) / jitterStep;
+            const double offY =
+                (points.begin()->y - ClickLattice::viewCoordinate(y, 0, viewSize)) / jitterStep;
             const int stepX = static_cast<int>(std::lround(offX));
             const int stepY = static_cast<int>(std::lround(offY));
             EXPECT_NEAR(offX, stepX, 1e-6);
@@ -156,7 +159,7 @@ TEST(ClickPlacement, ConversionTruncatesThePixelDistanceFromAHalfPixelOffset) {
 
     ASSERT_TRUE(placeClick(viewSize, 0.5, 0.0, 100, centrePixel, points, scene));
 
-    EXPECT_DOUBLE_EQ(points.begin()->x, 2.0 * 99.0 / viewSize - 1.0);
+    EXPECT_DOUBLE_EQ(points.begin()->x, ClickLattice::viewCoordinate(99, 0, viewSize));
 }
 
 }  // namespace

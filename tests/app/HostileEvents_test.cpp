@@ -21,6 +21,7 @@
 #include "geometry/kernel/LiftSurface.h"
 #include "geometry/kernel/Vertex.h"
 #include "tests/app/AppWindowsFixture.h"
+#include "tests/support/ClickLattice.h"
 #include "tests/support/HullChecker.h"
 #include "tests/support/SceneChecks.h"
 #include "tests/support/TriangulationChecker.h"
@@ -189,7 +190,7 @@ TEST_F(HostileEvents, ClicksAroundReshapesToZeroOneAndVeryThinSizes) {
             input->mouse(GLUT_LEFT_BUTTON, GLUT_UP, click.first, click.second);
         }
         if (input->viewSize > 0.0) {
-            reach = std::max(reach, 1.0 + 1.0 / (1.5 * input->viewSize));
+            reach = std::max(reach, 1.0 + ClickLattice::jitterStep(input->viewSize));
         }
         for (const InputPoint& point : points) {
             ASSERT_LE(std::fabs(point.x), reach) << point.x;

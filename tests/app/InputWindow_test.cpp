@@ -10,6 +10,7 @@
 #include "app/InputWindow.h"
 #include "app/OutputWindow.h"
 #include "tests/app/AppWindowsFixture.h"
+#include "tests/support/ClickLattice.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ TEST_F(InputWindowClicks, MarginOfAWideWindowIsOutsideTheSquare) {
         EXPECT_EQ(redisplayRequests().input, c.added ? 1 : 0);
         EXPECT_EQ(redisplayRequests().output, c.added ? 1 : 0);
         if (c.added) {
-            EXPECT_NEAR(points.begin()->x, c.expectedX, 1.0 / 600.0 + 1e-12);
-            EXPECT_NEAR(points.begin()->y, 0.0, 1.0 / 600.0 + 1e-12);
+            EXPECT_NEAR(points.begin()->x, c.expectedX, ClickLattice::jitterStep() + 1e-12);
+            EXPECT_NEAR(points.begin()->y, 0.0, ClickLattice::jitterStep() + 1e-12);
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "geometry/hull/ConvexHull.h"
 #include "geometry/hull/HullFace.h"
 #include "geometry/kernel/Vertex.h"
+#include "tests/support/ClickLattice.h"
 #include "tests/support/HullChecker.h"
 
 namespace {
@@ -64,8 +65,8 @@ std::vector<std::pair<double, double>> planePoints(const SpeedCase& c, std::mt19
         if (c.arrival == Arrival::collinearStart && i < collinearRun) {
             points.emplace_back(-0.8 + 0.2 * i, 0.3);
         } else if (c.arrival == Arrival::latticeClicks) {
-            points.emplace_back(2.0 * pixel(random) / 400.0 - 1.0,
-                                2.0 * pixel(random) / 400.0 - 1.0);
+            points.emplace_back(ClickLattice::viewCoordinate(pixel(random), 0),
+                                ClickLattice::viewCoordinate(pixel(random), 0));
         } else {
             points.emplace_back(coordinate(random), coordinate(random));
         }

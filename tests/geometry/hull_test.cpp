@@ -19,6 +19,7 @@
 #include "geometry/kernel/Numeric.h"
 #include "geometry/kernel/Vertex.h"
 #include "tests/geometry/AddressOrderedVertices.h"
+#include "tests/support/ClickLattice.h"
 #include "tests/support/HullChecker.h"
 
 namespace {
@@ -42,8 +43,8 @@ struct LatticePoint {
 
     std::int64_t unitsX() const { return 3 * pixelX + jitterX - 600; }
     std::int64_t unitsY() const { return 3 * pixelY + jitterY - 600; }
-    double x() const { return 2.0 * pixelX / 400.0 - 1.0 + jitterX / 600.0; }
-    double y() const { return 2.0 * pixelY / 400.0 - 1.0 + jitterY / 600.0; }
+    double x() const { return ClickLattice::viewCoordinate(pixelX, jitterX); }
+    double y() const { return ClickLattice::viewCoordinate(pixelY, jitterY); }
 };
 
 // Exact: the plane points all lie on one line, so that their lifts stand in one vertical plane

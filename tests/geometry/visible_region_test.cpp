@@ -34,11 +34,11 @@ namespace {
 
 using PlanePoint = std::pair<double, double>;
 
-// The input window: 400 pixels across the square -1..1, and a click within this distance of a
-// placed point in both coordinates is dropped.
-constexpr double pixelsAcross = ClickLattice::defaultViewSize;
-
-double pixelToView(double pixel) { return 2.0 * pixel / pixelsAcross - 1.0; }
+// A click on a pixel column or row of the 400-pixel input window, moved by `jitterSteps` thirds
+// of a pixel.
+double pixelToView(int pixel, int jitterSteps = 0) {
+    return ClickLattice::viewCoordinate(pixel, jitterSteps);
+}
 
 // Keeps the points a click sequence would keep.
 std::vector<PlanePoint> asClicked(const std::vector<PlanePoint>& wanted) {
@@ -52,8 +52,8 @@ std::vector<PlanePoint> asClicked(const std::vector<PlanePoint>& wanted) {
 // Runs along a pixel row, column, diagonal or anti-diagonal, every point with the same jitter
 // (so they are exactly collinear), then a few points off the line.
 std::vector<PlanePoint> lineFamily(int direction, int spacing, std::mt19937& random) {
-    std::uniform_real_distribution<double> jitter(-1.0 / 3.0, 1.0 / 3.0);
-    const double jx = jitter(random), jy = jitter(random);
+    std::uniform_int_distribution<int> jitter(-1, 1);
+    const int jx = jitter(random), jy = jitter(random);
     const int fixed = std::uniform_int_distribution<int>(0, 399)(random);
     std::vector<PlanePoint> points;
     for (int t = 0; t < 400; t += spacing) {
@@ -61,7 +61,7 @@ std::vector<PlanePoint> lineFamily(int direction, int spacing, std::mt19937& ran
         if (direction == 1) std::swap(px, py);
         if (direction == 2) py = t;
         if (direction == 3) py = 399 - t;
-        points.push_back({pixelToView(px + jx), pixelToView(py + jy)});
+        points.push_back({pixelToView(px, jx), pixelToView(py, jy)});
     }
     std::uniform_real_distribution<double> anywhere(-1.0, 1.0);
     for (int i = 0; i < 6; ++i) points.push_back({anywhere(random), anywhere(random)});

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/ClickFamilies.h"
+#include "tests/support/ClickLattice.h"
 #include "tests/support/ScenarioDriver.h"
 
 // Families of click sequences that break naive geometry code, each played through the real click
@@ -165,8 +166,8 @@ TEST_P(EdgeOfViewClicks, ConvertedPositionsOfExactlyMinusOneAndOneAndJitterBeyon
     // Dozens of clicks convert to exactly -1 or 1; a third of them jitter outwards.
     bool beyond = false;
     for (const InputPoint& point : driver.points()) {
-        EXPECT_LE(std::fabs(point.x), 1.0 + 1.0 / 600.0);
-        EXPECT_LE(std::fabs(point.y), 1.0 + 1.0 / 600.0);
+        EXPECT_LE(std::fabs(point.x), 1.0 + ClickLattice::jitterStep(wideWindow.viewSize));
+        EXPECT_LE(std::fabs(point.y), 1.0 + ClickLattice::jitterStep(wideWindow.viewSize));
         beyond = beyond || std::fabs(point.x) > 1.0 || std::fabs(point.y) > 1.0;
     }
     EXPECT_TRUE(beyond) << "no click jittered a point beyond the square";

@@ -18,6 +18,7 @@
 #include "geometry/kernel/Vertex.h"
 #include "scene/PointList.h"
 #include "scene/Scene.h"
+#include "tests/support/ClickLattice.h"
 #include "tests/support/EnvelopeChecker.h"
 #include "tests/support/SceneChecks.h"
 
@@ -28,9 +29,8 @@ using Envelope::Point;
 // A click at the pixel of the 400-pixel input window nearest (x, y), moved by `jitter` thirds
 // of a pixel in each coordinate, as the window places it.
 Point clickAt(double x, double y, int jitterX, int jitterY) {
-    const double px = std::round((x + 1.0) * 200.0);
-    const double py = std::round((y + 1.0) * 200.0);
-    return {-1.0 + px / 200.0 + jitterX / 600.0, -1.0 + py / 200.0 + jitterY / 600.0, 0.0};
+    return {ClickLattice::viewCoordinate(ClickLattice::nearestPixel(x), jitterX),
+            ClickLattice::viewCoordinate(ClickLattice::nearestPixel(y), jitterY), 0.0};
 }
 
 Point pointOf(const Vertex* v) { return {v->x(), v->y(), v->z()}; }

@@ -17,6 +17,10 @@ double viewCoordinate(int pixel, int jitterSteps, double viewSize) {
     return viewSpan * std::trunc(pixel) / viewSize - 1.0 + jitterSteps * jitterStep(viewSize);
 }
 
+int nearestPixel(double coordinate, double viewSize) {
+    return static_cast<int>(std::lround((coordinate + 1.0) * viewSize / viewSpan));
+}
+
 bool nearPlaced(const std::vector<std::pair<double, double>>& placed, double x, double y) {
     return std::any_of(placed.begin(), placed.end(), [x, y](const std::pair<double, double>& p) {
         return std::fabs(p.first - x) <= nearPointLimit &&

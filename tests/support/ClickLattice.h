@@ -20,6 +20,9 @@ double jitterStep(double viewSize = defaultViewSize);
 // pixel: the input window's conversion for a viewport that starts at pixel 0.
 double viewCoordinate(int pixel, int jitterSteps, double viewSize = defaultViewSize);
 
+// The pixel column or row whose view coordinate, before the jitter, lies nearest `coordinate`.
+int nearestPixel(double coordinate, double viewSize = defaultViewSize);
+
 // Within the near-point limit of a placed point in both coordinates.
 bool nearPlaced(const std::vector<std::pair<double, double>>& placed, double x, double y);
 
