@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/hull/HullRing.h"
 #include "geometry/kernel/Face.h"
 #include "geometry/kernel/Vertex.h"
 
@@ -168,37 +169,68 @@ void EnvelopeUpdater::relift(const ConvexHull& hull, const LiftSurface& s,
         rebuild(hull, s, envelope);
         return;
     }
+    // 2. Where each vertex's entry now goes: most relifts keep the order of the last one, or
+    //    reverse the order of the clicks; any other order is matched by address.
+    std::vector<const Vertex*> order;
+    order.reserve(hull.vertexMap.size());
+    for (const auto& entry : hull.vertexMap) order.push_back(entry.second);
+    const std::size_t n = index.size();
+    bool same = true;
+    bool reversed = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        same = same && index[i].vertex == order[i];
+        reversed = reversed && index[i].vertex == order[n - 1 - i];
+    }
     std::vector<std::pair<const Vertex*, std::size_t>> byVertex;
-    byVertex.reserve(index.size());
-    for (std::size_t i = 0; i < index.size(); ++i) byVertex.emplace_back(index[i].vertex, i);
-    std::sort(byVertex.begin(), byVertex.end());
-
-    // 2.
+    if (!same && !reversed) {
+        byVertex.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) byVertex.emplace_back(index[i].vertex, i);
+        std::sort(byVertex.begin(), byVertex.end());
+    }
     std::vector<Entry> reordered;
-    reordered.reserve(index.size());
-    for (const auto& [id, v] : hull.vertexMap) {
-        const auto at =
-            std::lower_bound(byVertex.begin(), byVertex.end(),
-                             std::make_pair(static_cast<const Vertex*>(v), std::size_t{0}));
-        if (at == byVertex.end() || at->first != v ||
-            index[at->second].degree != v->incidentFaces.size()) {
+    reordered.reserve(n);
+    auto vertexEntry = hull.vertexMap.begin();
+    for (std::size_t i = 0; i < n; ++i, ++vertexEntry) {
+        const Vertex* v = order[i];
+        std::size_t from = same ? i : n - 1 - i;
+        if (!same && !reversed) {
+            const auto at = std::lower_bound(byVertex.begin(), byVertex.end(),
+                                             std::make_pair(v, std::size_t{0}));
+            if (at == byVertex.end() || at->first != v) {
+                rebuild(hull, s, envelope);
+                return;
+            }
+            from = at->second;
+        }
+        if (index[from].degree != v->incidentFaces.size()) {
             rebuild(hull, s, envelope);
             return;
         }
-        reordered.push_back(index[at->second]);
-        reordered.back().vertexId = id;
+        reordered.push_back(index[from]);
+        reordered.back().vertexId = vertexEntry->first;
     }
     for (Entry& entry : reordered) envelope.splice(envelope.end(), envelope, entry.face);
     index.swap(reordered);
 
-    // 3.
+    // 3. Each hull face's dual once, in ascending id; one set of arrays for every ring.
+    std::vector<std::pair<std::uint32_t, Envelope::FaceDual>> dualTable;
+    dualTable.reserve(hull.faceMap.size());
+    for (const auto& [id, f] : hull.faceMap) dualTable.emplace_back(id, Envelope::dualOf(f, s));
+    std::vector<const HullFace*> ring;
+    std::vector<Envelope::FaceDual> duals;
+    std::vector<Envelope::Corner> corners;
     for (Entry& entry : index) {
-        const std::vector<const HullFace*> ring = Envelope::ringOf(entry.vertex);
-        std::vector<Envelope::FaceDual> duals;
-        duals.reserve(ring.size());
-        for (const HullFace* f : ring) duals.push_back(Envelope::dualOf(f, s));
-        const std::vector<Envelope::Corner> corners =
-            Envelope::ringCorners(entry.vertex, ring, duals, s);
+        ringInto(entry.vertex, ring);
+        duals.clear();
+        for (const HullFace* f : ring) {
+            const auto at =
+                std::lower_bound(dualTable.begin(), dualTable.end(), f->id,
+                                 [](const std::pair<std::uint32_t, Envelope::FaceDual>& item,
+                                    std::uint32_t id) { return item.first < id; });
+            duals.push_back(at != dualTable.end() && at->first == f->id ? at->second
+                                                                        : Envelope::dualOf(f, s));
+        }
+        Envelope::ringCorners(entry.vertex, ring, duals, s, corners);
         if (static_cast<int>(corners.size()) != entry.record->vertexCount) {
             records.release(entry.record);
             entry.record = *entry.face = freshFace(entry.vertex, s);

@@ -228,20 +228,24 @@ Point farPoint(const Vertex* v, const HullFace* lower, const FaceDual& lowerDual
 }
 
 std::vector<const HullFace*> ringOf(const Vertex* v) {
-    Face** ring = orderedRing(v);
     std::vector<const HullFace*> faces;
     faces.reserve(v->incidentFaces.size());
-    for (std::size_t i = 0; i < v->incidentFaces.size(); ++i) {
-        faces.push_back(static_cast<const HullFace*>(ring[i]));
-    }
-    delete[] ring;
+    ringInto(v, faces);
     return faces;
 }
 
 std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const HullFace*>& ring,
                                 const std::vector<FaceDual>& duals, const LiftSurface& s) {
-    const std::size_t m = ring.size();
     std::vector<Corner> corners;
+    ringCorners(v, ring, duals, s, corners);
+    return corners;
+}
+
+void ringCorners(const Vertex* v, const std::vector<const HullFace*>& ring,
+                 const std::vector<FaceDual>& duals, const LiftSurface& s,
+                 std::vector<Corner>& corners) {
+    const std::size_t m = ring.size();
+    corners.clear();
     // A lower face gives one corner, each end of a run of other faces one more: two for the ring of
     // a vertex on the boundary of the point set.
     corners.reserve(m + 2);
@@ -261,7 +265,6 @@ std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const HullFac
             corners.push_back({farPoint(v, ring[next], duals[next], ring[i], duals[i], s)});
         }
     }
-    return corners;
 }
 
 HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners,

@@ -107,6 +107,10 @@ std::vector<const Geometry::HullFace*> ringOf(const Vertex* v);
 // The corners of v's envelope face, in the order the ring walk appends them, given v's ring and
 // the FaceDual of each of its faces: a lower face gives its dual point, and every other face
 // gives the far point towards each lower neighbour.
+// The same into `corners` (emptied first), for a caller that makes many faces with one array.
+void ringCorners(const Vertex* v, const std::vector<const Geometry::HullFace*>& ring,
+                 const std::vector<FaceDual>& duals, const LiftSurface& s,
+                 std::vector<Corner>& corners);
 std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const Geometry::HullFace*>& ring,
                                 const std::vector<FaceDual>& duals, const LiftSurface& s);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "geometry/hull/HullFace.h"
 
@@ -16,29 +17,41 @@ Face* lowestIdFace(const Vertex* v) {
     return lowest;
 }
 
-Face** orderedRing(const Vertex* v) {
+void ringInto(const Vertex* v, std::vector<const HullFace*>& ring) {
+    ring.clear();
     const std::size_t m = v->incidentFaces.size();
-    Face** ring = new Face*[m];
-    if (m == 0) return ring;
-    ring[0] = lowestIdFace(v);
+    if (m == 0) return;
+    ring.push_back(static_cast<const HullFace*>(lowestIdFace(v)));
     for (std::size_t i = 1; i < m; ++i) {
-        const auto* before = static_cast<const HullFace*>(ring[i - 1]);
+        const HullFace* before = ring[i - 1];
         // The corner slot of v (the first, as orderIncidentFaces finds it): the edge from v to
         // the corner after it is the edge of that slot.
         int slot = 0;
         while (slot < before->vertexCount && before->vertices[slot] != v) ++slot;
-        HullFace* next = slot < 3 ? before->neighbors[slot] : nullptr;
+        const HullFace* next = slot < 3 ? before->neighbors[slot] : nullptr;
         const bool closes = next &&
                             std::find(next->vertices, next->vertices + next->vertexCount, v) !=
                                 next->vertices + next->vertexCount &&
-                            std::find(ring, ring + i, next) == ring + i;
+                            std::find(ring.begin(), ring.end(), next) == ring.end();
         if (!closes) {
-            delete[] ring;
-            return v->orderIncidentFaces();
+            Face** walked = v->orderIncidentFaces();
+            ring.clear();
+            for (std::size_t k = 0; k < m; ++k)
+                ring.push_back(static_cast<const HullFace*>(walked[k]));
+            delete[] walked;
+            return;
         }
-        ring[i] = next;
+        ring.push_back(next);
     }
-    return ring;
+}
+
+Face** orderedRing(const Vertex* v) {
+    std::vector<const HullFace*> ring;
+    ring.reserve(v->incidentFaces.size());
+    ringInto(v, ring);
+    Face** result = new Face*[ring.size()];
+    for (std::size_t i = 0; i < ring.size(); ++i) result[i] = const_cast<HullFace*>(ring[i]);
+    return result;
 }
 
 // Defined with the ring walk by links, whose fallback it is.

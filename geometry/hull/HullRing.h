@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "geometry/hull/HullFace.h"
 #include "geometry/kernel/Face.h"
 #include "geometry/kernel/Vertex.h"
 
@@ -11,6 +14,9 @@
 // without v, or back to a face already placed) it returns orderIncidentFaces itself. A new array
 // with one entry per incident face, released by the caller with delete[].
 Geometry::Face** orderedRing(const Vertex* v);
+
+// The same ring into `ring` (emptied first), for a caller that walks many rings with one array.
+void ringInto(const Vertex* v, std::vector<const Geometry::HullFace*>& ring);
 
 // The incident face of v with the lowest id, where every ring walk starts (null when none).
 Geometry::Face* lowestIdFace(const Vertex* v);

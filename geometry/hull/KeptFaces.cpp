@@ -48,8 +48,16 @@ bool relift(ConvexHull& hull, const std::vector<Lift>& lifts) {
         lifted.push_back(v);
         oldIds.push_back(v->id);
     }
+    // The old ids in ascending order, where each lift's entry of the map is found. The lifts come
+    // newest first, so after clicks their old ids descend and after a relift they ascend.
+    const bool ascending = std::is_sorted(oldIds.begin(), oldIds.end());
+    const bool descending = std::is_sorted(oldIds.rbegin(), oldIds.rend());
     std::vector<std::uint32_t> sortedIds = oldIds;
-    std::sort(sortedIds.begin(), sortedIds.end());
+    if (descending) {
+        std::reverse(sortedIds.begin(), sortedIds.end());
+    } else if (!ascending) {
+        std::sort(sortedIds.begin(), sortedIds.end());
+    }
     if (std::adjacent_find(sortedIds.begin(), sortedIds.end()) != sortedIds.end()) return false;
     if (hasVerticalFacetOfFour(hull)) return false;
 
@@ -62,8 +70,12 @@ bool relift(ConvexHull& hull, const std::vector<Lift>& lifts) {
     }
     for (std::size_t i = 0; i < lifted.size(); ++i) {
         Vertex* v = lifted[i];
-        const std::size_t at = static_cast<std::size_t>(
-            std::lower_bound(sortedIds.begin(), sortedIds.end(), oldIds[i]) - sortedIds.begin());
+        const std::size_t at =
+            ascending    ? i
+            : descending ? lifted.size() - 1 - i
+                         : static_cast<std::size_t>(
+                               std::lower_bound(sortedIds.begin(), sortedIds.end(), oldIds[i]) -
+                               sortedIds.begin());
         v->coords[2] = lifts[i][2];
         v->id = nextVertexId++;
         ConvexHull::VertexMap::node_type& entry = entries[at];
