@@ -24,13 +24,7 @@ constexpr std::size_t roundUp(std::size_t size) { return (size + 15) / 16 * 16; 
 // Where a record lies changes nothing the hull decides: corner cycles and the horizon start at
 // the corner first in the plane, never at the lowest address.
 //
-// Kept for speed, for the relift. The records: at 10,000 points bench/instruction_probe's
-// relift took 23 to 40 % less wall time in 6 of 7 rounds, and reference_bench's
-// BM_LiftmapRelift/10000 2 to 29 % less, with 15 % fewer last-level data misses (callgrind); in
-// instructions 4.8 % less at 1,000 and 10,000 points, a click under 1 %. The nodes besides: a
-// relift 10 to 11 % fewer instructions at 1,000 and 10,000 points, and at 10,000 points 25 to
-// 50 % less wall time in three rounds. Figures in docs/performance.md ("The hull's records in a
-// pool", "The hull's nodes in its pool").
+// Kept for speed: a re-insertion and a click allocate no record and no node from the heap.
 class HullRecords final : public NodeSource {
   public:
     HullRecords() = default;
