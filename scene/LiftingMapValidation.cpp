@@ -33,10 +33,7 @@ bool hasSuperCorner(const Geometry::Face* f) {
 }
 
 // Lower: the outside lies below, so the corners run clockwise seen from above.
-bool isLower(const Geometry::HullFace* f) {
-    return exactOrientationSign(f->vertices[0]->coords, f->vertices[1]->coords,
-                                f->vertices[2]->coords) < 0;
-}
+bool isLower(const Geometry::HullFace* f) { return f->planeTurn() < 0; }
 
 std::string nameOf(const Triple& t) {
     std::string text;

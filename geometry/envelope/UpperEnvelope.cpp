@@ -27,12 +27,7 @@ constexpr double reliableFraction = 1e-3;
 constexpr double toleranceUnits = 16.0;
 
 // The plane points of the face's corners lie on one line exactly: the face stands vertical.
-bool isVertical(const HullFace* f) {
-    const Vertex* a = f->vertices[0];
-    const Vertex* b = f->vertices[1];
-    const Vertex* c = f->vertices[2];
-    return exactOrientationSign(a->x(), a->y(), b->x(), b->y(), c->x(), c->y()) == 0;
-}
+bool isVertical(const HullFace* f) { return f->planeTurn() == 0; }
 
 // The x and y of a face's dual point: the circumcentre of its corners' plane points, which is
 // where their tangent planes meet whatever the paraboloid. Computed from the triangle itself,
@@ -128,8 +123,7 @@ Plane tangentPlane(const Vertex* v, const LiftSurface& s) {
 bool isUpperFace(const HullFace* f) {
     // Its corners run counterclockwise seen from outside; seen from above they do so exactly
     // when the outside lies above.
-    return exactOrientationSign(f->vertices[0]->coords, f->vertices[1]->coords,
-                                f->vertices[2]->coords) > 0;
+    return f->planeTurn() > 0;
 }
 
 FaceDual dualOf(const HullFace* f, const LiftSurface& s) {

@@ -25,6 +25,10 @@ HullFace::HullFace(Vertex* a, Vertex* b, Vertex* c, Vertex** cornerArray, double
     computeNormal();
 }
 
+int HullFace::planeTurn() const {
+    return exactOrientationSign(vertices[0]->coords, vertices[1]->coords, vertices[2]->coords);
+}
+
 void HullFace::computeNormal() {
     // The plane through the ordered corners k0, k1, k2: its first three coefficients are
     // (k1 - k0) x (k2 - k0), pointing to the side from which k0, k1, k2 turn counterclockwise:

@@ -44,6 +44,10 @@ class HullFace : public Face {
     HullFace(Vertex* a, Vertex* b, Vertex* c, Vertex** cornerArray = nullptr,
              double* normalArray = nullptr);
 
+    // The exact turn of the corners' plane points seen from above: +1 for an upper face (its
+    // outside faces up), -1 for a lower one, 0 for a vertical one (plane points on one line).
+    int planeTurn() const;
+
     // normal = (k1 - k0) x (k2 - k0) of the corners in their current order (three entries, in
     // the face's normal array when it has one).
     void computeNormal();

@@ -14,10 +14,7 @@ namespace KeptFaces {
 
 namespace {
 
-bool isVertical(const HullFace* f) {
-    return exactOrientationSign(f->vertices[0]->coords, f->vertices[1]->coords,
-                                f->vertices[2]->coords) == 0;
-}
+bool isVertical(const HullFace* f) { return f->planeTurn() == 0; }
 
 // Some vertical face has a vertical neighbour (the two share an edge, so their four corners lie
 // on one line, in one vertical facet cut by the order of insertion), or no link to follow.
