@@ -69,7 +69,7 @@ Vertex* HullRecords::makeVertex(double x, double y, double z) {
     coords[0] = x;
     coords[1] = y;
     coords[2] = z;
-    return new (block) Vertex(coords, 3, this);
+    return new (block) Vertex(coords, 3);
 }
 
 void* HullRecords::allocateNode(std::size_t bytes, std::size_t alignment) {

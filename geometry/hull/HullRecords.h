@@ -14,12 +14,12 @@ constexpr std::size_t roundUp(std::size_t size) { return (size + 15) / 16 * 16; 
 }  // namespace HullRecordSizes
 
 // Where a ConvexHull keeps the face records it makes, the lifted vertices made for it and the
-// nodes of its ordered maps and sets (faceMap and the incident sets of those vertices): blocks
+// nodes of its faceMap: blocks
 // carved from chunks that the hull owns. A face or a node that leaves goes back to a list of
 // spare blocks of its size, which the next ones take again; clear() and the destructor release
 // every record at once (the chunks stay for the next relift until the hull itself goes). A
 // vertex's block holds the record and its three coordinates side by side. Nodes are handed out
-// as a NodeSource, so the maps and sets keep their ordering and keys.
+// as a NodeSource, so the map keeps its ordering and keys.
 //
 // Where a record lies changes nothing the hull decides: corner cycles and the horizon start at
 // the corner first in the plane, never at the lowest address.
@@ -50,11 +50,11 @@ class HullRecords final : public NodeSource {
         return v->coords == reinterpret_cast<const double*>(reinterpret_cast<const char*>(v) +
                                                             vertexCoordsOffset);
     }
-    // Destroys a vertex made here (its sets and maps release their nodes); its block stays
+    // Destroys a vertex made here (its incident array is released); its block stays
     // until releaseAll or rewind. A vertex made elsewhere is deleted.
     static void destroy(Vertex* v);
 
-    // Nodes of the maps and sets of the hull and of the vertices made here.
+    // Nodes of the hull's faceMap.
     void* allocateNode(std::size_t bytes, std::size_t alignment) override;
     void releaseNode(void* node, std::size_t bytes, std::size_t alignment) override;
     // Blocks handed out as nodes and not yet given back, for tests.
@@ -82,7 +82,7 @@ class HullRecords final : public NodeSource {
     void* spareOrCarved(std::vector<void*>& spare, std::size_t size);
 
     // Nodes up to this size (and alignment) are carved here, in size classes of 16 bytes; larger
-    // ones, which the maps and sets never ask for, come from the heap.
+    // ones, which the map never asks for, come from the heap.
     static constexpr std::size_t nodeClassStep = 16;
     static constexpr std::size_t largestNode = 64;
     std::array<std::vector<void*>, largestNode / nodeClassStep> spareNodes;

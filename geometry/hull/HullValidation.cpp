@@ -45,7 +45,7 @@ bool wellFormed(std::uint32_t id, const HullFace* f) {
 // Rules 2 and 3: corners, normals and directed edges. Collects the well-formed faces, and the
 // faces at each corner.
 void checkFaces(const ConvexHull& hull, std::vector<const HullFace*>& faces,
-                std::map<const Vertex*, NodeSet<Geometry::Face*>>& incident,
+                std::map<const Vertex*, SortedSet<Geometry::Face*>>& incident,
                 std::vector<std::string>& found) {
     std::set<std::pair<std::uint32_t, std::uint32_t>> directedEdges;
     for (const auto& [id, f] : hull.faceMap) {
@@ -84,16 +84,16 @@ void checkFaces(const ConvexHull& hull, std::vector<const HullFace*>& faces,
 
 // Rule 4.
 void checkIncidence(const ConvexHull& hull,
-                    const std::map<const Vertex*, NodeSet<Geometry::Face*>>& incident,
+                    const std::map<const Vertex*, SortedSet<Geometry::Face*>>& incident,
                     std::vector<std::string>& found) {
-    const NodeSet<Geometry::Face*> none;
+    const SortedSet<Geometry::Face*> none;
     for (const auto& [id, v] : hull.vertexMap) {
         if (v->incidentFaces.empty()) {
             Report(found) << "vertex " << id << " is on no face";
             continue;
         }
         const auto expected = incident.find(v);
-        const NodeSet<Geometry::Face*>& faces =
+        const SortedSet<Geometry::Face*>& faces =
             expected == incident.end() ? none : expected->second;
         if (v->incidentFaces != faces) {
             Report(found) << "vertex " << id << " incident set has " << v->incidentFaces.size()
@@ -179,7 +179,7 @@ std::vector<std::string> hullViolations(const ConvexHull& hull) {
                       << (k < 2 ? 0 : 2 * k - 4);
     }
     std::vector<const HullFace*> faces;
-    std::map<const Vertex*, NodeSet<Geometry::Face*>> incident;
+    std::map<const Vertex*, SortedSet<Geometry::Face*>> incident;
     checkFaces(hull, faces, incident, found);
     checkIncidence(hull, incident, found);
     checkConvexity(hull, faces, found);

@@ -6,13 +6,7 @@ using Geometry::Face;
 
 std::uint32_t nextVertexId = 0;
 
-Vertex::Vertex(double* coords, int coordCount) : Vertex(coords, coordCount, heapNodes()) {}
-
-Vertex::Vertex(double* coords, int coordCount, NodeSource* nodes)
-    : id(nextVertexId++),
-      isSuper(false),
-      coords(coords),
-      incidentFaces(NodeAllocator<Geometry::Face*>(nodes)),
-      coordCount(coordCount) {}
+Vertex::Vertex(double* coords, int coordCount)
+    : id(nextVertexId++), isSuper(false), coords(coords), coordCount(coordCount) {}
 
 Vertex::~Vertex() { delete[] coords; }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 
-#include "geometry/kernel/NodeAllocator.h"
+#include "geometry/kernel/SortedArray.h"
 
 namespace Geometry {
 class Face;
@@ -21,12 +20,11 @@ struct Vertex {
     std::uint32_t id;
     bool isSuper;  // a corner of the triangulation's super-triangle
     double* coords;
-    // Faces that have this vertex as a corner. Its nodes come from the heap, or from the pool of
-    // the structure that made the vertex (a hull's lifted vertices: geometry/hull/HullRecords.h).
-    NodeSet<Geometry::Face*> incidentFaces;
+    // Faces that have this vertex as a corner, ordered by address.
+    SortedSet<Geometry::Face*> incidentFaces;
     // Triangulation only: for each incident triangle (by id), the face across the edge
     // opposite this vertex; the triangulation's outer face beyond the super-triangle.
-    std::map<std::uint32_t, Geometry::Face*> oppositeFaces;
+    SortedMap<std::uint32_t, Geometry::Face*> oppositeFaces;
     int coordCount;  // 2 for a plane vertex, 3 in space
     // An envelope corner computed as a dual point: how far in x and y the exact dual point may
     // lie from coords, by the rounding of its computation. 0 for every other vertex.
@@ -34,8 +32,6 @@ struct Vertex {
 
     // Takes the next id and keeps the coordinate array, which it releases.
     Vertex(double* coords, int coordCount);
-    // The first form, with the incident set's nodes from `nodes`, which must outlive the vertex.
-    Vertex(double* coords, int coordCount, NodeSource* nodes);
     ~Vertex();
     Vertex(const Vertex&) = delete;
     Vertex& operator=(const Vertex&) = delete;

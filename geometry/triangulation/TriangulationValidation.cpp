@@ -168,7 +168,7 @@ void checkAdjacency(const DelaunayTriangulation& t, std::vector<std::string>& fo
 
 // Invariant 3, vertex by vertex.
 void checkIncidence(const DelaunayTriangulation& t, std::vector<std::string>& found) {
-    std::map<const Vertex*, NodeSet<Face*>> expected;
+    std::map<const Vertex*, SortedSet<Face*>> expected;
     for (const auto& [id, face] : t.faceMap) {
         if (face == nullptr || face->isOuter) continue;
         for (int k = 0; k < face->vertexCount; ++k) expected[face->vertices[k]].insert(face);
@@ -178,7 +178,7 @@ void checkIncidence(const DelaunayTriangulation& t, std::vector<std::string>& fo
             Report(found) << "vertexMap key " << id << " holds another vertex";
             continue;
         }
-        const NodeSet<Face*>& faces = expected[w];
+        const SortedSet<Face*>& faces = expected[w];
         if (w->incidentFaces != faces) {
             Report(found) << vertexName(w) << " has " << w->incidentFaces.size()
                           << " incident faces, but is a corner of " << faces.size() << " triangles";

@@ -360,10 +360,6 @@ TEST(HullRecords, NodesGoBackToTheirSizeAndAreUsedAgain) {
     }
     ASSERT_TRUE(HullChecker::check(hull));
     EXPECT_NE(hull.faceMap.get_allocator().source, heapNodes());
-    for (const auto& [id, v] : hull.vertexMap) {
-        EXPECT_EQ(v->incidentFaces.get_allocator().source, hull.faceMap.get_allocator().source)
-            << "lift " << id;
-    }
 }
 
 // --- Cocircular clicks -----------------------------------------------------------------------

@@ -119,7 +119,7 @@ TEST_P(FreshTriangulation, HoldsTheSuperTriangleNumberedFromTheCounters) {
         EXPECT_EQ(corner->x(), expected[index][0]);
         EXPECT_EQ(corner->y(), expected[index][1]);
         EXPECT_TRUE(hasCorner(superFace, corner));
-        EXPECT_EQ(corner->incidentFaces, NodeSet<Face*>{const_cast<DelaunayFace*>(superFace)});
+        EXPECT_EQ(corner->incidentFaces, SortedSet<Face*>{const_cast<DelaunayFace*>(superFace)});
         ASSERT_EQ(corner->oppositeFaces.size(), 1u);
         const Face* across = corner->oppositeFaces.at(superFace->id);
         EXPECT_EQ(across, t.outerFace);
@@ -187,8 +187,8 @@ TEST(TriangulationInsert, PointOutsideTheSuperTriangleChangesNothing) {
         SCOPED_TRACE(testing::Message() << "(" << x << ", " << y << ")");
         const auto facesBefore = t.faceMap;
         const auto verticesBefore = t.vertexMap;
-        std::vector<NodeSet<Face*>> incidentBefore;
-        std::vector<std::map<std::uint32_t, Face*>> oppositeBefore;
+        std::vector<SortedSet<Face*>> incidentBefore;
+        std::vector<SortedMap<std::uint32_t, Face*>> oppositeBefore;
         for (const auto& entry : t.vertexMap) {
             incidentBefore.push_back(entry.second->incidentFaces);
             oppositeBefore.push_back(entry.second->oppositeFaces);
