@@ -216,14 +216,14 @@ void ConvexHull::releaseFaces() {
 
 void ConvexHull::adoptFace(HullFace* f) {
     for (int i = 0; i < f->vertexCount; ++i) vertexMap[f->vertices[i]->id] = f->vertices[i];
-    faces[f->id] = f;
+    faces.erase(f->id);  // a face given twice replaces its first record
+    faces.emplace(f->id, f);
     linked = false;
 }
 
 void ConvexHull::addFace(HullFace* f) {
     attach(f);
-    // Ids only grow, so the new entry goes last and the hint saves the search.
-    faces.insert_or_assign(faces.end(), f->id, f);
+    faces.emplace(f->id, f);  // ids only grow, so the new entry goes last
 }
 
 void ConvexHull::scanVisible(const Vertex* p, std::vector<HullFace*>& visible) const {

@@ -15,14 +15,12 @@
 
 // The incremental 3-D convex hull of the lifted points. Owns its vertices and faces.
 class ConvexHull {
-    // The face records and the lifted vertices made for this hull, and the nodes of faceMap and
-    // of those vertices' incident sets; first, so that it outlives them (the destructor empties
-    // the maps before it goes).
+    // The face records and the lifted vertices made for this hull; first, so that it outlives
+    // them (the destructor empties the maps before it goes).
     HullRecords records;
 
-  public:
     // The faces, changed only by the hull itself.
-    Geometry::HullFaceMap faces{NodeAllocator<Geometry::HullFaceMap::value_type>(&records)};
+    Geometry::HullFaceMap faces;
 
   public:
     // The current faces, in ascending id = creation order; read-only outside the hull.

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "geometry/kernel/Face.h"
-#include "geometry/kernel/NodeAllocator.h"
+#include "geometry/kernel/IdMap.h"
 
 struct Vertex;
 
@@ -53,7 +53,7 @@ class HullFace : public Face {
     void computeNormal();
 };
 
-// A hull's faces by id; its nodes come from the hull's pool (geometry/hull/HullRecords.h).
-using HullFaceMap = NodeMap<std::uint32_t, HullFace*>;
+// A hull's faces by id.
+using HullFaceMap = IdMap<HullFace*>;
 
 }  // namespace Geometry

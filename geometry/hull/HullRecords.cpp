@@ -32,18 +32,6 @@ void* HullRecords::spareOrCarved(std::vector<void*>& spare, std::size_t size) {
     return block;
 }
 
-bool HullRecords::isNode(std::size_t bytes, std::size_t alignment) {
-    return bytes <= largestNode && alignment <= nodeClassStep;
-}
-
-std::size_t HullRecords::nodeSize(std::size_t bytes) {
-    return HullRecordSizes::roundUp(bytes == 0 ? 1 : bytes);
-}
-
-std::vector<void*>& HullRecords::spareNodesOfSize(std::size_t size) {
-    return spareNodes[size / nodeClassStep - 1];
-}
-
 HullFace* HullRecords::makeFace(Vertex* a, Vertex* b, Vertex* c) {
     char* block = static_cast<char*>(spareOrCarved(spareFaces, faceSize));
     return new (block) HullFace(a, b, c, reinterpret_cast<Vertex**>(block + faceCornersOffset),
@@ -72,24 +60,6 @@ Vertex* HullRecords::makeVertex(double x, double y, double z) {
     return new (block) Vertex(coords, 3);
 }
 
-void* HullRecords::allocateNode(std::size_t bytes, std::size_t alignment) {
-    if (!isNode(bytes, alignment)) return ::operator new(bytes, std::align_val_t(alignment));
-    ++nodeCount;
-    const std::size_t size = nodeSize(bytes);
-    return spareOrCarved(spareNodesOfSize(size), size);
-}
-
-void HullRecords::releaseNode(void* block, std::size_t bytes, std::size_t alignment) {
-    if (!isNode(bytes, alignment)) {
-        ::operator delete(block, bytes, std::align_val_t(alignment));
-        return;
-    }
-    --nodeCount;
-    const std::size_t size = nodeSize(bytes);
-    spareNodesOfSize(size).push_back(block);
-    markSpare(block, size);
-}
-
 void HullRecords::destroy(Vertex* v) {
     if (!holds(v)) {
         delete v;
@@ -101,8 +71,6 @@ void HullRecords::destroy(Vertex* v) {
 
 void HullRecords::rewind() {
     spareFaces.clear();
-    for (std::vector<void*>& spare : spareNodes) spare.clear();
-    nodeCount = 0;
     chunkIndex = 0;
     chunkUsed = 0;
     for (char* chunk : chunks) markSpare(chunk, chunkSize);
@@ -115,8 +83,6 @@ void HullRecords::releaseAll() {
     }
     std::vector<char*>().swap(chunks);
     std::vector<void*>().swap(spareFaces);
-    for (std::vector<void*>& spare : spareNodes) std::vector<void*>().swap(spare);
-    nodeCount = 0;
     chunkIndex = 0;
     chunkUsed = 0;
 }

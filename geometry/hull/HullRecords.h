@@ -1,11 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <vector>
 
 #include "geometry/hull/HullFace.h"
-#include "geometry/kernel/NodeAllocator.h"
 #include "geometry/kernel/Vertex.h"
 
 namespace HullRecordSizes {
@@ -13,19 +11,17 @@ namespace HullRecordSizes {
 constexpr std::size_t roundUp(std::size_t size) { return (size + 15) / 16 * 16; }
 }  // namespace HullRecordSizes
 
-// Where a ConvexHull keeps the face records it makes, the lifted vertices made for it and the
-// nodes of its faceMap: blocks
-// carved from chunks that the hull owns. A face or a node that leaves goes back to a list of
-// spare blocks of its size, which the next ones take again; clear() and the destructor release
-// every record at once (the chunks stay for the next relift until the hull itself goes). A
-// vertex's block holds the record and its three coordinates side by side. Nodes are handed out
-// as a NodeSource, so the map keeps its ordering and keys.
+// Where a ConvexHull keeps the face records it makes and the lifted vertices made for it: blocks
+// carved from chunks that the hull owns. A face that leaves goes back to a list of spare blocks,
+// which the next faces take again; clear() and the destructor release every record at once (the
+// chunks stay for the next relift until the hull itself goes). A vertex's block holds the record
+// and its three coordinates side by side, a face's its corner array and normal.
 //
 // Where a record lies changes nothing the hull decides: corner cycles and the horizon start at
 // the corner first in the plane, never at the lowest address.
 //
-// Kept for speed: a re-insertion and a click allocate no record and no node from the heap.
-class HullRecords final : public NodeSource {
+// Kept for speed: a re-insertion and a click allocate no hull record from the heap.
+class HullRecords {
   public:
     HullRecords() = default;
     ~HullRecords();
@@ -54,12 +50,6 @@ class HullRecords final : public NodeSource {
     // until releaseAll or rewind. A vertex made elsewhere is deleted.
     static void destroy(Vertex* v);
 
-    // Nodes of the hull's faceMap.
-    void* allocateNode(std::size_t bytes, std::size_t alignment) override;
-    void releaseNode(void* node, std::size_t bytes, std::size_t alignment) override;
-    // Blocks handed out as nodes and not yet given back, for tests.
-    std::size_t nodesInUse() const { return nodeCount; }
-
     // Every record made here is gone (the caller has destroyed what needs it): the chunks are
     // used again from their start.
     void rewind();
@@ -80,18 +70,6 @@ class HullRecords final : public NodeSource {
 
     // A block of `size` from the spare list, or carved when that is empty.
     void* spareOrCarved(std::vector<void*>& spare, std::size_t size);
-
-    // Nodes up to this size (and alignment) are carved here, in size classes of 16 bytes; larger
-    // ones, which the map never asks for, come from the heap.
-    static constexpr std::size_t nodeClassStep = 16;
-    static constexpr std::size_t largestNode = 64;
-    std::array<std::vector<void*>, largestNode / nodeClassStep> spareNodes;
-    std::size_t nodeCount = 0;
-    // Whether a block of this size and alignment is one of the nodes carved here; its block size
-    // and the spare list of that size.
-    static bool isNode(std::size_t bytes, std::size_t alignment);
-    static std::size_t nodeSize(std::size_t bytes);
-    std::vector<void*>& spareNodesOfSize(std::size_t size);
 
     // Blocks are carved from chunks of this size, in order; rewind starts again at the first.
     static constexpr std::size_t chunkSize = 256 * 1024;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geometry/kernel/Face.h"
+#include "geometry/kernel/IdMap.h"
 
 struct Vertex;
 
@@ -46,3 +47,6 @@ class DelaunayFace : public Face {
 int exactOrientation(const Vertex* a, const Vertex* b, const Vertex* c);
 
 }  // namespace Geometry
+
+// A triangulation's triangles by id.
+using DelaunayFaceMap = IdMap<Geometry::DelaunayFace*>;

@@ -71,7 +71,7 @@ DelaunayTriangulation::~DelaunayTriangulation() {
     for (auto& entry : vertexMap) delete entry.second;
 }
 
-DelaunayFace* locateByScan(const std::map<std::uint32_t, DelaunayFace*>& faceMap, const Vertex* p) {
+DelaunayFace* locateByScan(const DelaunayFaceMap& faceMap, const Vertex* p) {
     for (const auto& entry : faceMap) {
         if (entry.second->contains(p)) return entry.second;
     }

@@ -13,8 +13,7 @@ class PointLocator;
 // DelaunayFace::contains accepts p, or null when none does. Containment is exact, so a point
 // lies in one triangle, or exactly on an edge and then in the two beside it: the older one
 // (lower id) is the one split.
-Geometry::DelaunayFace* locateByScan(
-    const std::map<std::uint32_t, Geometry::DelaunayFace*>& faceMap, const Vertex* p);
+Geometry::DelaunayFace* locateByScan(const DelaunayFaceMap& faceMap, const Vertex* p);
 
 // How an insertion finds the triangle to split. Both give the same triangle.
 enum class PointLocation {
@@ -27,7 +26,7 @@ enum class PointLocation {
 class DelaunayTriangulation {
   public:
     // Every current triangle, super-triangle triangles included, never the outer face.
-    std::map<std::uint32_t, Geometry::DelaunayFace*> faceMap;
+    DelaunayFaceMap faceMap;
     // The three super corners and every inserted point.
     std::map<std::uint32_t, Vertex*> vertexMap;
     // What lies beyond each edge of the super-triangle; owned, never in faceMap.

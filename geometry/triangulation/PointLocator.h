@@ -5,13 +5,9 @@
 #include <map>
 #include <vector>
 
+#include "geometry/triangulation/DelaunayFace.h"
+
 struct Vertex;
-
-namespace Geometry {
-class DelaunayFace;
-}  // namespace Geometry
-
-using DelaunayFaceMap = std::map<std::uint32_t, Geometry::DelaunayFace*>;
 
 // Finds the triangle that locateByScan (the reference, in DelaunayTriangulation.h) would find,
 // without testing every triangle: a bucket grid over the placed points lists each triangle in

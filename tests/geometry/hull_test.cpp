@@ -331,37 +331,6 @@ TEST(ConvexHull, PooledAndHeapLiftsGiveTheSameHullAcrossRelifts) {
     }
 }
 
-// The pool also hands out the nodes of faceMap and of the pooled lifts' incident sets: a node
-// given back is the next one of its size class handed out, and sizes beyond a map node come from
-// the heap (under the sanitizers a node kept past its release reports). A hull's faceMap and its
-// pooled lifts' incident sets draw on its pool.
-TEST(HullRecords, NodesGoBackToTheirSizeAndAreUsedAgain) {
-    HullRecords records;
-    void* setNode = records.allocateNode(40, alignof(std::max_align_t));
-    void* mapNode = records.allocateNode(48, 8);
-    EXPECT_EQ(records.nodesInUse(), 2U);
-    records.releaseNode(setNode, 40, alignof(std::max_align_t));
-    EXPECT_EQ(records.allocateNode(33, 8), setNode) << "a node of the same size class comes back";
-    records.releaseNode(mapNode, 48, 8);
-    void* small = records.allocateNode(8, 8);
-    EXPECT_NE(small, mapNode) << "a smaller size class has spare nodes of its own";
-    void* large = records.allocateNode(4096, 8);
-    EXPECT_EQ(records.nodesInUse(), 2U) << "a large block is no node";
-    records.releaseNode(large, 4096, 8);
-    records.releaseNode(small, 8, 8);
-    records.releaseNode(setNode, 40, 8);
-    EXPECT_EQ(records.nodesInUse(), 0U);
-
-    // A hull of pooled lifts.
-    std::mt19937 random(5);
-    ConvexHull hull;
-    for (const LatticePoint& p : clicks(random, Pattern::scatter, 40)) {
-        hull.insert(hull.makeVertex(p.x(), p.y(), p.x() * p.x() + p.y() * p.y() + 1.0));
-    }
-    ASSERT_TRUE(HullChecker::check(hull));
-    EXPECT_NE(hull.faceMap.get_allocator().source, heapNodes());
-}
-
 // --- Cocircular clicks -----------------------------------------------------------------------
 //
 // Four cocircular clicks lift to four points in one plane. The tie rule still makes the

@@ -25,7 +25,7 @@ std::vector<std::pair<double, double>> liftedXYInIdOrder(const ConvexHull& hull)
     return xy;
 }
 
-std::set<std::uint32_t> keysOf(const std::map<std::uint32_t, Geometry::DelaunayFace*>& map) {
+std::set<std::uint32_t> keysOf(const DelaunayFaceMap& map) {
     std::set<std::uint32_t> keys;
     for (const auto& entry : map) keys.insert(entry.first);
     return keys;
