@@ -63,6 +63,7 @@ DelaunayTriangulation::DelaunayTriangulation(PointLocation location) {
     }
     enterFace(superFace);
     for (Vertex* corner : corners) vertexMap.emplace(corner->id, corner);
+    if (locator) locator->changed(faceMap, nullptr);
 }
 
 DelaunayTriangulation::~DelaunayTriangulation() {
@@ -86,15 +87,9 @@ DelaunayFace* DelaunayTriangulation::locate(const Vertex* p) {
     return locateByScan(faceMap, p);
 }
 
-void DelaunayTriangulation::enterFace(DelaunayFace* face) {
-    faceMap.emplace(face->id, face);
-    if (locator) locator->faceEntered(face);
-}
+void DelaunayTriangulation::enterFace(DelaunayFace* face) { faceMap.emplace(face->id, face); }
 
-void DelaunayTriangulation::removeFace(DelaunayFace* face) {
-    if (locator) locator->faceLeaving(face);
-    faceMap.erase(face->id);
-}
+void DelaunayTriangulation::removeFace(DelaunayFace* face) { faceMap.erase(face->id); }
 
 // Inserting v:
 //   1. locate the oldest triangle that contains v (none: v lies outside the super-triangle, or
@@ -113,6 +108,7 @@ bool DelaunayTriangulation::insert(Vertex* v) {
     repointAroundNewVertex(v);    // 3
     delete container;
     for (DelaunayFace* piece : pieces) legalize(v, piece);  // 4
+    if (locator) locator->changed(faceMap, v);
     return true;
 }
 

@@ -17,7 +17,7 @@ Geometry::DelaunayFace* locateByScan(const DelaunayFaceMap& faceMap, const Verte
 
 // How an insertion finds the triangle to split. Both give the same triangle.
 enum class PointLocation {
-    indexed,  // through a PointLocator, which keeps its own index of the triangles
+    indexed,  // through a PointLocator, which walks from a placed vertex near the point
     scan,     // every triangle in ascending id until one contains the point: the reference
 };
 
@@ -60,8 +60,7 @@ class DelaunayTriangulation {
     const PointLocator* pointLocator() const { return locator.get(); }
 
   private:
-    // The only places where triangles enter and leave faceMap, so that the locator's index
-    // follows it.
+    // The only places where triangles enter and leave faceMap.
     void enterFace(Geometry::DelaunayFace* face);
     void removeFace(Geometry::DelaunayFace* face);
 

@@ -2,232 +2,159 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
-#include "geometry/kernel/Numeric.h"
 #include "geometry/kernel/Vertex.h"
-#include "geometry/triangulation/DelaunayFace.h"
 
 using Geometry::DelaunayFace;
+using Geometry::Face;
 
 namespace {
 
-// Points beyond this in either coordinate are located by the scan (which finds no triangle for
-// them: the super-triangle lies within 1000 of the origin).
-constexpr double coordinateLimit = 1024.0;
-// A triangle is listed in the cells its box covers when that is at most this many cells in
-// each direction; a larger box goes to the always-checked list.
-constexpr int maxCellsAcross = 4;
-// The grid is sized for about this many triangles per cell.
-constexpr double facesPerCell = 2.0;
+// The grid is sized for about this many placed points per cell, and made again when the points
+// reach this multiple of the number it was made for (so that making it costs a constant per
+// point), from this many points on.
+constexpr double pointsPerCell = 2.0;
+constexpr std::size_t growthBeforeRegrid = 2;
+constexpr std::size_t firstRegrid = 16;
 constexpr int maxGridSide = 1024;
-// Below this many triangles the grid is a single cell: a short list is searched as fast.
-constexpr std::size_t smallestRebuild = 64;
-// The grid is made again when the number of triangles reaches this multiple of the number it
-// was made for.
-constexpr std::size_t growthBeforeRebuild = 2;
 // The grid over the placed points is grown by this fraction of its side on every side, so that
 // points placed a little outside the present ones still fall into proper cells.
 constexpr double gridPadding = 0.05;
-// With no placed point yet (or all at one place), the grid covers the view square.
-constexpr double defaultGridOrigin = -1.0;
-constexpr double defaultGridSide = 2.0;
-
-constexpr double infinity = std::numeric_limits<double>::infinity();
 
 bool isFinitePoint(const Vertex* p) { return std::isfinite(p->x()) && std::isfinite(p->y()); }
 
+bool samePlace(const Vertex* a, const Vertex* b) { return a->x() == b->x() && a->y() == b->y(); }
+
+// The face across the edge of `face` opposite its corner `corner`, or null when the corner has
+// no record of it.
+Face* acrossFrom(const Vertex* corner, const DelaunayFace* face) {
+    const auto entry = corner->oppositeFaces.find(face->id);
+    return entry == corner->oppositeFaces.end() ? nullptr : entry->second;
+}
+
 }  // namespace
 
-PointLocator::PointLocator() : cells(1) {}
-
-PointLocator::Entry PointLocator::entryFor(DelaunayFace* face) {
-    // Containment is exact, so every point a triangle accepts lies within its corners' box.
-    const Vertex* a = face->vertices[0];
-    const Vertex* b = face->vertices[1];
-    const Vertex* c = face->vertices[2];
-    return {std::min({a->x(), b->x(), c->x()}),
-            std::min({a->y(), b->y(), c->y()}),
-            std::max({a->x(), b->x(), c->x()}),
-            std::max({a->y(), b->y(), c->y()}),
-            face,
-            a->isSuper || b->isSuper || c->isSuper};
-}
-
-// Both are monotone in their argument (a subtraction and a product by a positive constant
-// round monotonically, and so does the clamp to the grid), so x <= x' gives
-// columnOf(x) <= columnOf(x'). For a positive value truncation is the floor.
-int PointLocator::cellIndex(double scaled) const {
-    if (!(scaled > 0.0)) return 0;
-    if (scaled >= static_cast<double>(gridSide)) return gridSide - 1;
-    return static_cast<int>(scaled);
-}
-
-int PointLocator::columnOf(double x) const { return cellIndex((x - originX) * inverseCellSide); }
-
-int PointLocator::rowOf(double y) const { return cellIndex((y - originY) * inverseCellSide); }
-
-PointLocator::CellRange PointLocator::cellsOf(const Entry& entry) const {
-    if (!std::isfinite(entry.minX) || !std::isfinite(entry.maxX) || !std::isfinite(entry.minY) ||
-        !std::isfinite(entry.maxY)) {
-        return {0, 0, 0, 0, true};
-    }
-    CellRange range{columnOf(entry.minX), columnOf(entry.maxX), rowOf(entry.minY),
-                    rowOf(entry.maxY), false};
-    range.wide = range.lastColumn - range.firstColumn >= maxCellsAcross ||
-                 range.lastRow - range.firstRow >= maxCellsAcross;
-    return range;
-}
-
-void PointLocator::add(const Entry& entry) {
-    const CellRange range = cellsOf(entry);
-    if (range.wide) {
-        wideEntries.push_back(entry);
-        return;
-    }
-    for (int row = range.firstRow; row <= range.lastRow; ++row) {
-        for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
-            cells[static_cast<std::size_t>(row) * gridSide + column].push_back(entry);
+DelaunayFace* PointLocator::locate(const DelaunayFaceMap& faceMap, const Vertex* p) {
+    const bool inStep =
+        faceMap.size() == faceCount && (faceMap.empty() || faceMap.rbegin()->first == newestFaceId);
+    DelaunayFace* found = nullptr;
+    if (inStep && !faceMap.empty() && isFinitePoint(p)) {
+        DelaunayFace* start = startNear(p);
+        if (start != nullptr) {
+            // The start came from a vertex's incident set: it must be a triangle of faceMap.
+            const auto entry = faceMap.find(start->id);
+            if (entry == faceMap.end() || entry->second != start) start = nullptr;
         }
+        if (start == nullptr) start = faceMap.begin()->second;
+        found = walk(start, p, faceMap.size());
+        if (found != nullptr) found = oldestContaining(found, p);
     }
+    if (found == nullptr) ++fallbackCount;
+    return found;
 }
 
-void PointLocator::faceEntered(DelaunayFace* face) {
-    add(entryFor(face));
-    ++faceCount;
-    newestFaceId = std::max(newestFaceId, face->id);
+void PointLocator::changed(const DelaunayFaceMap& faceMap, Vertex* v) {
+    faceCount = faceMap.size();
+    newestFaceId = faceMap.empty() ? 0 : faceMap.rbegin()->first;
+    if (v != nullptr) place(v);
 }
 
-void PointLocator::faceLeaving(const DelaunayFace* face) {
-    // The same computation as when the face was entered, on the same grid (a rebuild re-enters
-    // every face), so it names the same cells. Entries are matched by pointer only: a stale
-    // entry is never read through.
-    const CellRange range = cellsOf(entryFor(const_cast<DelaunayFace*>(face)));
-    const auto removeFrom = [face](std::vector<Entry>& list) {
-        const auto found = std::find_if(list.begin(), list.end(),
-                                        [face](const Entry& e) { return e.face == face; });
-        if (found == list.end()) return false;
-        *found = list.back();
-        list.pop_back();
-        return true;
-    };
-    bool removed = true;
-    if (range.wide) {
-        removed = removeFrom(wideEntries);
-    } else {
-        for (int row = range.firstRow; row <= range.lastRow; ++row) {
-            for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
-                removed =
-                    removeFrom(cells[static_cast<std::size_t>(row) * gridSide + column]) && removed;
+DelaunayFace* PointLocator::walk(DelaunayFace* start, const Vertex* p,
+                                 std::size_t faceTotal) const {
+    DelaunayFace* at = start;
+    // A walk that never comes back visits each triangle at most once.
+    for (std::size_t steps = 0; steps <= faceTotal; ++steps) {
+        Face* next = nullptr;
+        for (int k = 0; k < 3 && next == nullptr; ++k) {
+            if (Geometry::exactOrientation(at->vertices[k], at->vertices[(k + 1) % 3], p) >= 0) {
+                continue;
             }
+            next = acrossFrom(at->vertices[(k + 2) % 3], at);
+            if (next == nullptr || next->isOuter) return nullptr;  // no record, or outside
         }
+        if (next == nullptr) return at;  // no edge has p strictly to its right
+        at = static_cast<DelaunayFace*>(next);
     }
-    // A face the index did not hold means faceMap was filled some other way.
-    if (!removed || faceCount == 0) {
-        inStep = false;
-        return;
-    }
-    --faceCount;
+    return nullptr;
 }
 
-void PointLocator::regrid(std::vector<Entry> entries, std::size_t faceTotal) {
-    ++rebuildCount;
-    // The square spanned by the boxes of the triangles on placed points only, padded.
-    double low[2] = {infinity, infinity};
-    double high[2] = {-infinity, -infinity};
-    for (const Entry& entry : entries) {
-        if (entry.hasSuperCorner || !std::isfinite(entry.minX) || !std::isfinite(entry.maxX) ||
-            !std::isfinite(entry.minY) || !std::isfinite(entry.maxY)) {
+DelaunayFace* PointLocator::oldestContaining(DelaunayFace* found, const Vertex* p) {
+    for (int k = 0; k < 3; ++k) {
+        Vertex* corner = found->vertices[k];
+        if (!samePlace(corner, p)) continue;
+        // At a vertex: every triangle of that vertex holds p.
+        for (Face* incident : corner->incidentFaces) {
+            if (incident->id < found->id) found = static_cast<DelaunayFace*>(incident);
+        }
+        return found;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (Geometry::exactOrientation(found->vertices[k], found->vertices[(k + 1) % 3], p) != 0) {
             continue;
         }
-        low[0] = std::min(low[0], entry.minX);
-        low[1] = std::min(low[1], entry.minY);
-        high[0] = std::max(high[0], entry.maxX);
-        high[1] = std::max(high[1], entry.maxY);
-    }
-    double side = std::max(high[0] - low[0], high[1] - low[1]);
-    if (side > 0.0 && std::isfinite(side)) {
-        originX = (low[0] + high[0] - side) * 0.5 - gridPadding * side;
-        originY = (low[1] + high[1] - side) * 0.5 - gridPadding * side;
-        side *= 1.0 + 2.0 * gridPadding;
-    } else {
-        originX = defaultGridOrigin;
-        originY = defaultGridOrigin;
-        side = defaultGridSide;
-    }
-    const double cellsWanted = static_cast<double>(faceTotal) / facesPerCell;
-    gridSide =
-        faceTotal < smallestRebuild
-            ? 1
-            : std::clamp(static_cast<int>(std::ceil(std::sqrt(cellsWanted))), 1, maxGridSide);
-    cellSide = side / gridSide;
-    inverseCellSide = gridSide / side;
-
-    cells.assign(static_cast<std::size_t>(gridSide) * gridSide, {});
-    wideEntries.clear();
-    for (const Entry& entry : entries) add(entry);
-    rebuildAtFaceCount = std::max(smallestRebuild, growthBeforeRebuild * faceTotal);
-}
-
-void PointLocator::regridFromEntries() {
-    std::vector<Entry> entries;
-    entries.reserve(faceCount);
-    entries.insert(entries.end(), wideEntries.begin(), wideEntries.end());
-    for (int row = 0; row < gridSide; ++row) {
-        for (int column = 0; column < gridSide; ++column) {
-            for (const Entry& entry : cells[static_cast<std::size_t>(row) * gridSide + column]) {
-                const CellRange range = cellsOf(entry);
-                if (range.firstColumn == column && range.firstRow == row) entries.push_back(entry);
-            }
+        // Inside an edge: the triangle across it holds p too.
+        Face* across = acrossFrom(found->vertices[(k + 2) % 3], found);
+        if (across != nullptr && !across->isOuter && across->id < found->id) {
+            return static_cast<DelaunayFace*>(across);
         }
+        return found;
     }
-    regrid(std::move(entries), faceCount);
+    return found;
 }
 
-void PointLocator::rebuild(const DelaunayFaceMap& faceMap) {
-    std::vector<Entry> entries;
-    entries.reserve(faceMap.size());
-    newestFaceId = 0;
-    for (const auto& [id, face] : faceMap) {
-        entries.push_back(entryFor(face));
-        newestFaceId = std::max(newestFaceId, face->id);
-    }
-    faceCount = faceMap.size();
-    inStep = true;
-    regrid(std::move(entries), faceCount);
+DelaunayFace* PointLocator::startNear(const Vertex* p) const {
+    Vertex* near = cells[cellOf(p->x(), p->y())];
+    if (near == nullptr) near = newest;
+    if (near == nullptr || near->incidentFaces.empty()) return nullptr;
+    return static_cast<DelaunayFace*>(*near->incidentFaces.begin());
 }
 
-DelaunayFace* PointLocator::locate(const DelaunayFaceMap& faceMap, const Vertex* p) {
-    if (!isFinitePoint(p) || std::fabs(p->x()) > coordinateLimit ||
-        std::fabs(p->y()) > coordinateLimit) {
-        ++fallbackCount;
-        return nullptr;
-    }
-    if (!inStep || faceMap.empty() || faceMap.size() != faceCount ||
-        faceMap.rbegin()->first != newestFaceId) {
-        rebuild(faceMap);
-    } else if (faceCount >= rebuildAtFaceCount) {
-        regridFromEntries();
-    }
-
-    // The lowest id among the triangles whose box holds p and that accept it. Every triangle
-    // that accepts p has p in its box, and is listed in p's cell or among the wide ones.
-    const double x = p->x();
-    const double y = p->y();
-    DelaunayFace* best = nullptr;
-    const auto consider = [&](const Entry& entry) {
-        if (x < entry.minX || x > entry.maxX || y < entry.minY || y > entry.maxY) return;
-        if (best != nullptr && entry.face->id > best->id) return;
-        if (entry.face->contains(p)) best = entry.face;
+std::size_t PointLocator::cellOf(double x, double y) const {
+    // Truncation is the floor for the positive values; others, and NaN, clamp to the first cell.
+    auto index = [this](double scaled) {
+        if (!(scaled > 0.0)) return 0;
+        if (scaled >= static_cast<double>(gridSide)) return gridSide - 1;
+        return static_cast<int>(scaled);
     };
-    for (const Entry& entry : cells[static_cast<std::size_t>(rowOf(y)) * gridSide + columnOf(x)]) {
-        consider(entry);
+    const int column = index((x - originX) * inverseCellSide);
+    const int row = index((y - originY) * inverseCellSide);
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(gridSide) +
+           static_cast<std::size_t>(column);
+}
+
+void PointLocator::place(Vertex* v) {
+    placed.push_back(v);
+    newest = v;
+    if (placed.size() >= regridAtCount) {
+        regrid();
+    } else if (isFinitePoint(v)) {
+        cells[cellOf(v->x(), v->y())] = v;
     }
-    for (const Entry& entry : wideEntries) consider(entry);
-    if (best == nullptr) {
-        // Outside every triangle (beyond the super-triangle): nothing to prove it by.
-        ++fallbackCount;
-        return nullptr;
+}
+
+void PointLocator::regrid() {
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+    bool any = false;
+    for (const Vertex* v : placed) {
+        if (!isFinitePoint(v)) continue;
+        minX = any ? std::min(minX, v->x()) : v->x();
+        minY = any ? std::min(minY, v->y()) : v->y();
+        maxX = any ? std::max(maxX, v->x()) : v->x();
+        maxY = any ? std::max(maxY, v->y()) : v->y();
+        any = true;
     }
-    return best;
+    double side = std::max(maxX - minX, maxY - minY);
+    if (!(side > 0.0) || !std::isfinite(side)) side = 1.0;
+    side *= 1.0 + 2.0 * gridPadding;
+    originX = (minX + maxX) / 2.0 - side / 2.0;
+    originY = (minY + maxY) / 2.0 - side / 2.0;
+    const double wanted = std::ceil(std::sqrt(static_cast<double>(placed.size()) / pointsPerCell));
+    gridSide = static_cast<int>(std::clamp(wanted, 1.0, static_cast<double>(maxGridSide)));
+    inverseCellSide = static_cast<double>(gridSide) / side;
+    cells.assign(static_cast<std::size_t>(gridSide) * static_cast<std::size_t>(gridSide), nullptr);
+    for (Vertex* v : placed) {
+        if (isFinitePoint(v)) cells[cellOf(v->x(), v->y())] = v;  // the newest of a cell stays
+    }
+    regridAtCount = std::max(firstRegrid, placed.size() * growthBeforeRegrid);
+    ++regridCount;
 }

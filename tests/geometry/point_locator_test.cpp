@@ -195,7 +195,7 @@ TEST(LocatorAgainstScan, ViewEdgesAndEdgeMidpoints) {
     }
 }
 
-// Seeded uniform points at a size where the index has been made again several times, with
+// Seeded uniform points at a size where the grid has been made again several times, with
 // the same check after every insertion.
 TEST(LocatorAgainstScan, SeededUniformPoints) {
     for (unsigned seed : {1u, 2024u}) {
@@ -209,7 +209,7 @@ TEST(LocatorAgainstScan, SeededUniformPoints) {
             const double y = coordinate(generator);
             ASSERT_TRUE(both.click(x, y)) << "point " << i;
         }
-        EXPECT_GE(both.indexed.pointLocator()->rebuilds(), 4u);
+        EXPECT_GE(both.indexed.pointLocator()->regrids(), 4u);
         EXPECT_EQ(both.indexed.pointLocator()->scanFallbacks(), 0u);
     }
 }
@@ -230,9 +230,9 @@ TEST(LocatorAgainstScan, PointsOutsideOrNotFiniteFallBackToTheScan) {
     EXPECT_EQ(both.indexed.locate(&notANumber), locateByScan(both.indexed.faceMap, &notANumber));
 }
 
-// A triangulation whose faceMap was filled by hand is not what the index holds: the locator
-// notices and makes its index again from faceMap instead of reading the faces it knew.
-TEST(PointLocator, IndexOutOfStepWithFaceMapIsMadeAgain) {
+// A triangulation whose faceMap was filled by hand is not what the locator was told: it walks
+// over no record and hands the query to the scan.
+TEST(PointLocator, FaceMapChangedByHandGoesToTheScan) {
     DelaunayTriangulation t;
     Vertex* p = new Vertex(new double[2]{0.1, 0.1}, 2);
     ASSERT_TRUE(t.insert(p));
@@ -248,23 +248,23 @@ TEST(PointLocator, IndexOutOfStepWithFaceMapIsMadeAgain) {
     }
     auto* whole = new DelaunayFace(corners[0], corners[1], corners[2]);
     t.faceMap.emplace(whole->id, whole);
-    const std::size_t rebuildsBefore = t.pointLocator()->rebuilds();
+    const std::size_t scansBefore = t.pointLocator()->scanFallbacks();
     Vertex probe(new double[2]{-0.3, 0.2}, 2);
     EXPECT_EQ(t.locate(&probe), whole);
-    EXPECT_EQ(t.pointLocator()->rebuilds(), rebuildsBefore + 1);
+    EXPECT_EQ(t.pointLocator()->scanFallbacks(), scansBefore + 1);
 }
 
 }  // namespace
 
 namespace {
 
-// A long thin triangle sits in the list every query checks; containment is exact, so it holds
-// exactly the points of its own corner box that lie on or inside its edges. Built by hand among
-// enough small triangles for the index to use a real grid, with an older triangle over its
-// right tip and a newer one on its long edge: points exactly on its edges (exactly
-// representable: the slanted edges rise 2^-22 per 2^-10), a unit in the last place off them on
-// either side, on the edges' lines past their ends, and a grid of points around its tips must
-// be located as the scan locates them.
+// A long thin triangle: containment is exact, so it holds exactly the points of its own corner
+// box that lie on or inside its edges. Built by hand among small overlapping triangles, with an
+// older triangle over its right tip and a newer one on its long edge: points exactly on its
+// edges (exactly representable: the slanted edges rise 2^-22 per 2^-10), a unit in the last
+// place off them on either side, on the edges' lines past their ends, and a grid of points
+// around its tips must be located as the scan locates them. These faces are no triangulation
+// the locator was told of, so it walks over none of them.
 TEST(PointLocator, ThinTriangleOnItsEdgesAndJustOffThemAsTheScanFindsIt) {
     DelaunayTriangulation t;
     for (auto& entry : t.faceMap) delete entry.second;
@@ -298,8 +298,10 @@ TEST(PointLocator, ThinTriangleOnItsEdgesAndJustOffThemAsTheScanFindsIt) {
     DelaunayFace* below = enter(left, right, vertexAt(0.0, -0.3));
 
     std::size_t acceptedByNone = 0;
+    std::size_t queries = 0;
     const auto locatedAsByTheScan = [&](double x, double y) {
         Vertex probe(new double[2]{x, y}, 2);
+        ++queries;
         const DelaunayFace* expected = locateByScan(t.faceMap, &probe);
         if (expected == nullptr) ++acceptedByNone;
         const DelaunayFace* found = t.locate(&probe);
@@ -378,9 +380,43 @@ TEST(PointLocator, ThinTriangleOnItsEdgesAndJustOffThemAsTheScanFindsIt) {
     }
     EXPECT_GT(heldByTheThinOne, 100);
     EXPECT_EQ(heldOutsideItsBox, 0);
-    EXPECT_GE(t.pointLocator()->unindexedCount(), 1u);  // the thin one is always checked
-    // Only the points no triangle accepts were handed to the scan.
-    EXPECT_EQ(t.pointLocator()->scanFallbacks(), acceptedByNone);
+    EXPECT_GT(acceptedByNone, 0u);
+    EXPECT_EQ(t.pointLocator()->scanFallbacks(), queries) << "a walk over faces filled by hand";
+}
+
+// Long thin triangles in a real triangulation: two rows of points a hair apart, so that the
+// triangles between them are slivers. Points on their edges (the rows themselves, between
+// their points), a unit in the last place off them, and at their corners are located as the
+// scan locates them, all by the walk.
+TEST(PointLocator, SliversBetweenTwoRowsAsTheScanFindsThem) {
+    DelaunayTriangulation t;
+    const double hair = std::ldexp(1.0, -30);
+    // Just off the lower row; the predicate's products stay clear of the subnormal range,
+    // where the sign of a product is no longer exact.
+    const double tiny = std::ldexp(1.0, -400);
+    constexpr int rowPoints = 40;
+    const auto rowX = [](int i) { return -0.8 + i * (1.6 / rowPoints); };
+    for (int i = 0; i < rowPoints; ++i) {
+        ASSERT_TRUE(t.insert(new Vertex(new double[2]{rowX(i), 0.0}, 2)));
+        ASSERT_TRUE(t.insert(new Vertex(new double[2]{rowX(i) + 0.5 / rowPoints, hair}, 2)));
+    }
+    std::size_t queries = 0;
+    const auto locatedAsByTheScan = [&](double x, double y) {
+        Vertex probe(new double[2]{x, y}, 2);
+        ++queries;
+        const DelaunayFace* found = t.locate(&probe);
+        EXPECT_EQ(found, locateByScan(t.faceMap, &probe)) << "(" << x << ", " << y << ")";
+    };
+    const std::size_t scansBefore = t.pointLocator()->scanFallbacks();
+    for (int i = 0; i < rowPoints; ++i) {
+        for (double x : {rowX(i), rowX(i) + 0.1 / rowPoints, rowX(i) + 0.5 / rowPoints}) {
+            for (double y : {0.0, hair, hair / 2.0, tiny, -tiny, std::nextafter(hair, 0.0),
+                             std::nextafter(hair, 1.0)}) {
+                locatedAsByTheScan(x, y);
+            }
+        }
+    }
+    EXPECT_EQ(t.pointLocator()->scanFallbacks(), scansBefore) << queries << " queries";
 }
 
 }  // namespace
