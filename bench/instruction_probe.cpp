@@ -5,7 +5,9 @@
 //       build-bench/bench/instruction_probe click 10000 20      (one command)
 //
 // counts 20 clicks into a scene of 10,000 seeded random points (built as model_bench builds its
-// scenes); "relift n k" counts k relifts of n points, "build n" n clicks from an empty scene.
+// scenes); "relift n k" counts k relifts of n points, "build n" n clicks from an empty scene,
+// "lattice n k" k relifts of the exact n x n lattice clicked row by row (its rows of collinear
+// points make the relift insert every lift afresh, starting from a flat hull).
 // It also prints the time per operation (wall and thread CPU), without valgrind.
 #include <chrono>
 #include <cstdio>
@@ -15,8 +17,8 @@
 #include <string>
 
 #include "geometry/hull/ConvexHull.h"
-#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "geometry/kernel/Vertex.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "scene/PointList.h"
 #include "scene/Scene.h"
 
@@ -37,15 +39,29 @@ struct Fixture {
     Scene scene{points};
     RandomPoints random;
     explicit Fixture(int n) {
-        for (int i = 0; i < n; ++i) {
-            const InputPoint p = random.next();
-            points.pushFront(p);
-            scene.triangulation->insert(planeVertex(p));
-            scene.hull->insert(liftedVertex(*scene.paraboloid, p),
-                               scene.triangulation->lastSplitCorners);
+        for (int i = 0; i < n; ++i) place(random.next());
+        scene.buildVoronoi();
+        scene.buildEnvelope();
+    }
+    // The side x side lattice on the view square without jitter, row by row.
+    struct Lattice {
+        int side;
+    };
+    explicit Fixture(Lattice lattice) {
+        const double step = 2.0 / (lattice.side - 1);
+        for (int row = 0; row < lattice.side; ++row) {
+            for (int column = 0; column < lattice.side; ++column) {
+                place({column * step - 1.0, row * step - 1.0});
+            }
         }
         scene.buildVoronoi();
         scene.buildEnvelope();
+    }
+    void place(const InputPoint& p) {
+        points.pushFront(p);
+        scene.triangulation->insert(planeVertex(p));
+        scene.hull->insert(liftedVertex(*scene.paraboloid, p),
+                           scene.triangulation->lastSplitCorners);
     }
     void click() {
         const InputPoint p = random.next();
@@ -74,7 +90,7 @@ extern "C" __attribute__((noinline)) void measuredBuild(int n) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: instruction_probe click|relift|build n [k]\n");
+        std::fprintf(stderr, "usage: instruction_probe click|relift|build|lattice n [k]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -91,6 +107,11 @@ int main(int argc, char** argv) {
         t0 = std::chrono::steady_clock::now();
         c0 = cpu();
         measuredBuild(n);
+    } else if (mode == "lattice") {
+        Fixture f(Fixture::Lattice{n});
+        t0 = std::chrono::steady_clock::now();
+        c0 = cpu();
+        measuredRelift(f, k);
     } else {
         Fixture f(n);
         if (mode == "click") {

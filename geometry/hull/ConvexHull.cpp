@@ -179,13 +179,9 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
 void ConvexHull::rebuildAroundNewApex(Vertex* p) {
     // Every earlier quadruple is flat, so a solid one must end in p. Take the first, in id
     // order, among the earlier vertices.
-    std::vector<Vertex*> earlier;
-    for (auto& entry : vertexMap) {
-        if (entry.second != p) earlier.push_back(entry.second);
-    }
     Vertex* seed[4];
     // p lies in the plane too: it is only stored, and the stand-in faces stay.
-    if (!firstSolidTetrahedron(earlier, p, seed)) return;
+    if (!firstSolidTetrahedron(vertexMap, p, seed)) return;
 
     // 1. Drop the stand-in faces and restart from the solid tetrahedron alone. While vertexMap
     //    is refilled out of id order the centroid sums over it in full.

@@ -5,14 +5,6 @@
 
 namespace Geometry {
 
-HullFace::HullFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint) {
-    vertices = new Vertex* [3] { u, v, w };
-    vertexCount = 3;
-    // Clockwise seen from a point inside the hull is counterclockwise seen from outside.
-    initialize(viewPoint, false);
-    computeNormal();
-}
-
 HullFace::HullFace(Vertex* a, Vertex* b, Vertex* c, Vertex** cornerArray, double* normalArray) {
     vertices = cornerArray ? cornerArray : new Vertex*[3];
     vertices[0] = a;

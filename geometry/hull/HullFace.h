@@ -32,8 +32,6 @@ class HullFace : public Face {
 
     // An empty face for the envelope builder, which fills it in.
     HullFace() = default;
-    // A hull face on u, v, w; viewPoint lies inside the hull.
-    HullFace(Vertex* u, Vertex* v, Vertex* w, const double* viewPoint);
     ~HullFace() override;
 
     // A hull face whose corners the hull already knows to run a -> b -> c counterclockwise

@@ -89,11 +89,13 @@ bool hasCorner(const Face* f, const Vertex* v) {
 }
 
 int orientation(const Vertex* u, const Vertex* v, const Vertex* w, const double* q) {
-    const double rowU[4] = {1.0, u->x(), u->y(), u->z()};
-    const double rowV[4] = {1.0, v->x(), v->y(), v->z()};
-    const double rowW[4] = {1.0, w->x(), w->y(), w->z()};
-    const double rowQ[4] = {1.0, q[0], q[1], q[2]};
-    return orientationSign(determinant4(rowU, rowV, rowW, rowQ));
+    const double rows[16] = {
+        1.0, u->x(), u->y(), u->z(),  //
+        1.0, v->x(), v->y(), v->z(),  //
+        1.0, w->x(), w->y(), w->z(),  //
+        1.0, q[0],   q[1],   q[2],
+    };
+    return orientationSign(determinant(rows, 4));
 }
 
 Vertex** orderCyclically(std::set<Vertex*> vertexSet, const double* viewPoint,

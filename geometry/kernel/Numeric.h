@@ -16,7 +16,7 @@
 // counts as flat.
 constexpr double orientationTolerance = 1e-6;
 
-// Largest matrix order any caller uses (the 4 x 4 orientation and in-circle tests).
+// Largest matrix order any caller uses (the 4 x 4 orientation test of space points).
 constexpr int maxDeterminantOrder = 4;
 
 // Determinant of the n x n row-major matrix (entry of row i, column k at i*n + k), by Laplace
@@ -24,39 +24,6 @@ constexpr int maxDeterminantOrder = 4;
 // a fixed polynomial evaluated in a fixed order, so it is reproducible bit for bit.
 // Requires 2 <= n <= maxDeterminantOrder.
 double determinant(const double* matrix, int n);
-
-// The same value as determinant(rows, 3) for the rows r0, r1, r2 (three doubles each), bit for
-// bit, in the operations and order of the general expansion. For the plane orientation and
-// containment tests of the triangulation, which make most of an insertion's arithmetic.
-inline double determinant3(const double* r0, const double* r1, const double* r2) {
-    double sum = 0.0;
-    sum = (r2[2] * r1[1] - r1[2] * r2[1]) * (r0[0] * 1.0) + sum;
-    sum = (r2[2] * r1[0] - r1[2] * r2[0]) * (r0[1] * -1.0) + sum;
-    sum = (r2[1] * r1[0] - r1[1] * r2[0]) * (r0[2] * 1.0) + sum;
-    return sum;
-}
-
-// The same value as determinant(rows, 4) for the rows r0, r1, r2, r3 (four doubles each), bit
-// for bit: the expansion below performs the operations of the general one in the same order,
-// reading the entries straight from the rows instead of copying minors. For the hot orientation
-// tests, which would otherwise pay a call and the minor copies per sign.
-inline double determinant4(const double* r0, const double* r1, const double* r2, const double* r3) {
-    // The 3 x 3 minor of rows 1-3 in columns a < b < c, expanded along column a as the general
-    // expansion does (it works on the transposed minor).
-    const auto minor = [r1, r2, r3](int a, int b, int c) {
-        double sum = 0.0;
-        sum = (r3[c] * r2[b] - r3[b] * r2[c]) * (r1[a] * 1.0) + sum;
-        sum = (r3[c] * r1[b] - r3[b] * r1[c]) * (r2[a] * -1.0) + sum;
-        sum = (r2[c] * r1[b] - r2[b] * r1[c]) * (r3[a] * 1.0) + sum;
-        return sum;
-    };
-    double sum = 0.0;
-    sum = minor(1, 2, 3) * (r0[0] * 1.0) + sum;
-    sum = minor(0, 2, 3) * (r0[1] * -1.0) + sum;
-    sum = minor(0, 1, 3) * (r0[2] * 1.0) + sum;
-    sum = minor(0, 1, 2) * (r0[3] * -1.0) + sum;
-    return sum;
-}
 
 // The four signed 3 x 3 minors of the 4-vectors p, q, r: for every 4-vector x,
 // x . result == determinant of the rows (x, p, q, r). For three points (x, y, z, 1) it is the

@@ -1,12 +1,13 @@
-// The fast paths of the kernel against the general routines they stand in for: they must give
-// the same doubles and the same corner orders, bit for bit, or sign decisions could change.
+// The kernel's orientation test and cyclic ordering against the general forms they stand in
+// for: the orientation must decide as the sign of the general 4 x 4 determinant, and every
+// ordering routine must give the corner order the pointer routine gives on the same input
+// order, or faces could take other cycles.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <set>
 #include <vector>
@@ -16,120 +17,6 @@
 #include "geometry/kernel/Vertex.h"
 
 namespace {
-
-std::uint64_t bitsOf(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-// How the entries of a random matrix are drawn.
-enum class Entries {
-    unitRange,        // uniform in [-1, 1]
-    mixedMagnitudes,  // random sign, mantissa and binary exponent in [-60, 60] per entry
-    clickLattice,     // pixel positions with a third-of-a-pixel jitter, lifted: cancellations
-    smallIntegers,    // in [-3, 3]: exact zeros and repeated rows
-};
-
-double drawEntry(Entries kind, std::mt19937& rng) {
-    std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    switch (kind) {
-        case Entries::unitRange:
-            return unit(rng);
-        case Entries::mixedMagnitudes: {
-            std::uniform_int_distribution<int> exponent(-60, 60);
-            return std::ldexp(unit(rng), exponent(rng));
-        }
-        case Entries::clickLattice: {
-            std::uniform_int_distribution<int> pixel(0, 600);
-            std::uniform_int_distribution<int> third(-1, 1);
-            return pixel(rng) + third(rng) / 3.0;
-        }
-        case Entries::smallIntegers:
-        default: {
-            std::uniform_int_distribution<int> small(-3, 3);
-            return small(rng);
-        }
-    }
-}
-
-struct DeterminantCase {
-    const char* name;
-    Entries entries;
-    bool orientationRows;  // first column all 1.0, as in the orientation test
-    std::uint32_t seed;
-};
-
-class Determinant4Test : public ::testing::TestWithParam<DeterminantCase> {};
-
-TEST_P(Determinant4Test, EqualsTheGeneralExpansionBitForBit) {
-    const DeterminantCase& c = GetParam();
-    std::mt19937 rng(c.seed);
-    constexpr int trials = 20000;
-    int nonZero = 0;
-    for (int trial = 0; trial < trials; ++trial) {
-        double rows[16];
-        for (int i = 0; i < 16; ++i) {
-            rows[i] = (c.orientationRows && i % 4 == 0) ? 1.0 : drawEntry(c.entries, rng);
-        }
-        if (c.entries == Entries::clickLattice) {
-            // Columns (x, y, x^2 + y^2) of lifted lattice points.
-            for (int r = 0; r < 4; ++r) {
-                rows[r * 4 + 3] =
-                    rows[r * 4 + 1] * rows[r * 4 + 1] + rows[r * 4 + 2] * rows[r * 4 + 2];
-            }
-        }
-        const double general = determinant(rows, 4);
-        const double fast = determinant4(rows, rows + 4, rows + 8, rows + 12);
-        if (general != 0.0) ++nonZero;
-        ASSERT_EQ(bitsOf(general), bitsOf(fast)) << c.name << ", seed " << c.seed << ", trial "
-                                                 << trial << ": " << general << " vs " << fast;
-    }
-    // The draw must exercise real values, not only zeros.
-    EXPECT_GT(nonZero, trials / 10) << c.name << ", seed " << c.seed;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Kernel, Determinant4Test,
-    ::testing::Values(
-        DeterminantCase{"unit range", Entries::unitRange, false, 11u},
-        DeterminantCase{"unit range, orientation rows", Entries::unitRange, true, 12u},
-        DeterminantCase{"mixed magnitudes", Entries::mixedMagnitudes, false, 13u},
-        DeterminantCase{"mixed magnitudes, orientation rows", Entries::mixedMagnitudes, true, 14u},
-        DeterminantCase{"click lattice, orientation rows", Entries::clickLattice, true, 15u},
-        DeterminantCase{"small integers", Entries::smallIntegers, false, 16u},
-        DeterminantCase{"small integers, orientation rows", Entries::smallIntegers, true, 17u}));
-
-class Determinant3Test : public ::testing::TestWithParam<DeterminantCase> {};
-
-TEST_P(Determinant3Test, EqualsTheGeneralExpansionBitForBit) {
-    const DeterminantCase& c = GetParam();
-    std::mt19937 rng(c.seed);
-    constexpr int trials = 20000;
-    int nonZero = 0;
-    for (int trial = 0; trial < trials; ++trial) {
-        double rows[9];
-        for (int i = 0; i < 9; ++i) {
-            rows[i] = (c.orientationRows && i % 3 == 0) ? 1.0 : drawEntry(c.entries, rng);
-        }
-        const double general = determinant(rows, 3);
-        const double fast = determinant3(rows, rows + 3, rows + 6);
-        if (general != 0.0) ++nonZero;
-        ASSERT_EQ(bitsOf(general), bitsOf(fast)) << c.name << ", seed " << c.seed << ", trial "
-                                                 << trial << ": " << general << " vs " << fast;
-    }
-    EXPECT_GT(nonZero, trials / 10) << c.name << ", seed " << c.seed;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Kernel, Determinant3Test,
-    ::testing::Values(
-        DeterminantCase{"unit range", Entries::unitRange, false, 31u},
-        DeterminantCase{"unit range, orientation rows", Entries::unitRange, true, 32u},
-        DeterminantCase{"mixed magnitudes", Entries::mixedMagnitudes, false, 33u},
-        DeterminantCase{"mixed magnitudes, orientation rows", Entries::mixedMagnitudes, true, 34u},
-        DeterminantCase{"click lattice, orientation rows", Entries::clickLattice, true, 35u},
-        DeterminantCase{"small integers, orientation rows", Entries::smallIntegers, true, 36u}));
 
 // The orientation of four space vertices decides by the general 4 x 4 determinant's value.
 TEST(KernelOrientation, DecidesAsTheGeneralDeterminant) {
