@@ -7,7 +7,8 @@
 // counts 20 clicks into a scene of 10,000 seeded random points (built as model_bench builds its
 // scenes); "relift n k" counts k relifts of n points, "build n" n clicks from an empty scene,
 // "lattice n k" k relifts of the exact n x n lattice clicked row by row (its rows of collinear
-// points make the relift insert every lift afresh, starting from a flat hull).
+// points make the relift insert every lift afresh, starting from a flat hull), "envelope n k"
+// k whole envelope builds over n points.
 // It also prints the time per operation (wall and thread CPU), without valgrind.
 #include <chrono>
 #include <cstdio>
@@ -77,6 +78,9 @@ extern "C" __attribute__((noinline)) void measuredClicks(Fixture& f, int k) {
 extern "C" __attribute__((noinline)) void measuredRelift(Fixture& f, int k) {
     for (int i = 0; i < k; ++i) f.scene.relift();
 }
+extern "C" __attribute__((noinline)) void measuredEnvelopeBuilds(Fixture& f, int k) {
+    for (int i = 0; i < k; ++i) f.scene.buildEnvelope();
+}
 extern "C" __attribute__((noinline)) void measuredBuild(int n) {
     PointList points;
     Scene scene(points);
@@ -90,7 +94,8 @@ extern "C" __attribute__((noinline)) void measuredBuild(int n) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: instruction_probe click|relift|build|lattice n [k]\n");
+        std::fprintf(stderr,
+                     "usage: instruction_probe click|relift|build|lattice|envelope n [k]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -119,6 +124,10 @@ int main(int argc, char** argv) {
             t0 = std::chrono::steady_clock::now();
             c0 = cpu();
             measuredClicks(f, k);
+        } else if (mode == "envelope") {
+            t0 = std::chrono::steady_clock::now();
+            c0 = cpu();
+            measuredEnvelopeBuilds(f, k);
         } else {
             t0 = std::chrono::steady_clock::now();
             c0 = cpu();

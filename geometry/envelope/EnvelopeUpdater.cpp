@@ -5,11 +5,17 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/hull/HullRing.h"
 #include "geometry/kernel/Face.h"
 #include "geometry/kernel/Vertex.h"
 
 using Geometry::HullFace;
+
+namespace {
+
+// A whole rebuild leaves room in its index for this many times the vertices it has.
+constexpr std::size_t indexRoomFactor = 2;
+
+}  // namespace
 
 EnvelopeUpdater::~EnvelopeUpdater() = default;
 
@@ -29,12 +35,20 @@ void EnvelopeUpdater::release(std::list<HullFace*>& envelope) {
     envelope.clear();
     current = nullptr;
     index.clear();
+    duals.clear();
     records.releaseAll();
 }
 
-HullFace* EnvelopeUpdater::freshFace(const Vertex* v, const LiftSurface& s) {
-    return Envelope::envelopeFaceOf(
-        v, [&s](const HullFace* f) { return Envelope::dualOf(f, s); }, s, &records);
+void EnvelopeUpdater::remake(Entry& entry, const LiftSurface& s, Ids ids) {
+    Envelope::walkRing(entry.vertex, duals, s, walk);
+    if (static_cast<int>(walk.corners.size()) != entry.record->vertexCount) {
+        records.release(entry.record);
+        entry.record = *entry.face =
+            Envelope::makeEnvelopeFace(entry.vertex, walk.corners, s, &records);
+        return;
+    }
+    if (ids == Ids::fresh) Envelope::renumberEnvelopeFace(entry.record);
+    Envelope::placeCorners(entry.record, entry.vertex, walk.corners, s);
 }
 
 bool EnvelopeUpdater::holdsIndexedFaces(const std::list<HullFace*>& envelope) const {
@@ -61,10 +75,11 @@ void EnvelopeUpdater::remember(const ConvexHull& hull, const LiftSurface& s) {
 void EnvelopeUpdater::rebuild(const ConvexHull& hull, const LiftSurface& s,
                               std::list<HullFace*>& envelope) {
     release(envelope);
-    buildUpperEnvelope(hull, s, envelope, records);
+    buildUpperEnvelope(hull, s, envelope, records, duals);
     if (envelope.empty()) return;
-    // One face per hull vertex, both in ascending vertex id.
-    index.reserve(hull.vertexMap.size());
+    // One face per hull vertex, both in ascending vertex id, with room for as many clicks
+    // again before the entries move.
+    index.reserve(indexRoomFactor * hull.vertexMap.size());
     auto face = envelope.begin();
     for (const auto& [id, v] : hull.vertexMap) {
         index.push_back({v, id, face, *face, v->incidentFaces.size()});
@@ -82,8 +97,10 @@ void EnvelopeUpdater::rebuild(const ConvexHull& hull, const LiftSurface& s,
 //    vertices account for the change of 3 x (number of faces). The list's vertices must also
 //    be the hull's oldest ones: vertices leave a hull only all at once (clear), after which
 //    every id is new. Otherwise rebuild. Nothing has taken an id yet.
-// 3. A remade vertex gets a new face from the rebuild's steps, in its place in the list; every
-//    other face stays as it is. The ids the faces hold differ from a rebuild's; what is drawn
+// 3. The new hull faces' duals join the table; every other face's dual is there already. A
+//    remade vertex gets a new face from the rebuild's steps, in its place in the list (in the
+//    records of its old face where it has as many corners, numbered afresh); every other face
+//    stays as it is. The ids the faces hold differ from a rebuild's; what is drawn
 //    (the faces, their corner cycles, the list's order) is the same.
 void EnvelopeUpdater::update(const ConvexHull& hull, const LiftSurface& s,
                              std::list<HullFace*>& envelope) {
@@ -94,12 +111,14 @@ void EnvelopeUpdater::update(const ConvexHull& hull, const LiftSurface& s,
     }
 
     // 1.
-    std::vector<const Vertex*> remade;
+    remade.clear();
+    newFaces.clear();
     for (auto it = hull.faceMap.lower_bound(firstUnseenFaceId); it != hull.faceMap.end(); ++it) {
+        newFaces.push_back(it->second);
         for (int c = 0; c < it->second->vertexCount; ++c) remade.push_back(it->second->vertices[c]);
     }
     const auto firstNew = hull.vertexMap.upper_bound(index.back().vertexId);
-    std::vector<const Vertex*> newVertices;
+    newVertices.clear();
     for (auto it = firstNew; it != hull.vertexMap.end(); ++it) newVertices.push_back(it->second);
     remade.insert(remade.end(), newVertices.begin(), newVertices.end());
     const auto byId = [](const Vertex* a, const Vertex* b) { return a->id < b->id; };
@@ -118,17 +137,20 @@ void EnvelopeUpdater::update(const ConvexHull& hull, const LiftSurface& s,
     std::size_t degreeNow = 0;
     std::size_t degreeBefore = 0;
     // The remade vertices that have an entry, with its position, in ascending position.
-    std::vector<std::pair<std::size_t, const Vertex*>> remadeEntries;
+    remadeEntries.clear();
+    // Each remade vertex must be the hull's: the record its entry holds (the list's vertices are
+    // the hull's oldest), or one of the new vertices.
     for (const Vertex* v : remade) {
-        const auto inHull = hull.vertexMap.find(v->id);
-        keeps = keeps && inHull != hull.vertexMap.end() && inHull->second == v;
         degreeNow += v->incidentFaces.size();
         const auto entry = entryOf(v->id);
         if (entry != index.end()) {
+            keeps = keeps && entry->vertex == v;
             degreeBefore += entry->degree;
             remadeEntries.emplace_back(static_cast<std::size_t>(entry - index.begin()), v);
         } else {
-            keeps = keeps && v->id > index.back().vertexId;  // only new vertices lack a face
+            // Only new vertices lack a face.
+            keeps =
+                keeps && std::find(newVertices.begin(), newVertices.end(), v) != newVertices.end();
         }
     }
     keeps = keeps && 3 * hull.faceMap.size() - degreeNow == 3 * faceCount - degreeBefore;
@@ -137,15 +159,16 @@ void EnvelopeUpdater::update(const ConvexHull& hull, const LiftSurface& s,
         return;
     }
 
-    // 3. The remade faces, in their places in the list; the others keep theirs, ids and all.
+    // 3.
+    duals.add(newFaces, hull);
     for (const auto& [at, v] : remadeEntries) {
         Entry& entry = index[at];
-        records.release(entry.record);
-        entry.record = *entry.face = freshFace(v, s);
+        remake(entry, s, Ids::fresh);
         entry.degree = v->incidentFaces.size();
     }
     for (const Vertex* v : newVertices) {
-        HullFace* face = freshFace(v, s);
+        Envelope::walkRing(v, duals, s, walk);
+        HullFace* face = Envelope::makeEnvelopeFace(v, walk.corners, s, &records);
         index.push_back(
             {v, v->id, envelope.insert(envelope.end(), face), face, v->incidentFaces.size()});
     }
@@ -188,7 +211,7 @@ void EnvelopeUpdater::relift(const ConvexHull& hull, const LiftSurface& s,
         std::sort(byVertex.begin(), byVertex.end());
     }
     std::vector<Entry> reordered;
-    reordered.reserve(n);
+    reordered.reserve(index.capacity());
     auto vertexEntry = hull.vertexMap.begin();
     for (std::size_t i = 0; i < n; ++i, ++vertexEntry) {
         const Vertex* v = order[i];
@@ -212,31 +235,8 @@ void EnvelopeUpdater::relift(const ConvexHull& hull, const LiftSurface& s,
     for (Entry& entry : reordered) envelope.splice(envelope.end(), envelope, entry.face);
     index.swap(reordered);
 
-    // 3. Each hull face's dual once, in ascending id; one set of arrays for every ring.
-    std::vector<std::pair<std::uint32_t, Envelope::FaceDual>> dualTable;
-    dualTable.reserve(hull.faceMap.size());
-    for (const auto& [id, f] : hull.faceMap) dualTable.emplace_back(id, Envelope::dualOf(f, s));
-    std::vector<const HullFace*> ring;
-    std::vector<Envelope::FaceDual> duals;
-    std::vector<Envelope::Corner> corners;
-    for (Entry& entry : index) {
-        ringInto(entry.vertex, ring);
-        duals.clear();
-        for (const HullFace* f : ring) {
-            const auto at =
-                std::lower_bound(dualTable.begin(), dualTable.end(), f->id,
-                                 [](const std::pair<std::uint32_t, Envelope::FaceDual>& item,
-                                    std::uint32_t id) { return item.first < id; });
-            duals.push_back(at != dualTable.end() && at->first == f->id ? at->second
-                                                                        : Envelope::dualOf(f, s));
-        }
-        Envelope::ringCorners(entry.vertex, ring, duals, s, corners);
-        if (static_cast<int>(corners.size()) != entry.record->vertexCount) {
-            records.release(entry.record);
-            entry.record = *entry.face = freshFace(entry.vertex, s);
-            continue;
-        }
-        Envelope::placeCorners(entry.record, entry.vertex, corners, s);
-    }
+    // 3. Each hull face's dual once; one set of arrays for every ring.
+    duals.fill(hull, s);
+    for (Entry& entry : index) remake(entry, s, Ids::kept);
     remember(hull, s);
 }

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <utility>
 #include <vector>
 
+#include "geometry/envelope/DualTable.h"
 #include "geometry/envelope/EnvelopeRecords.h"
 #include "geometry/envelope/UpperEnvelope.h"
 #include "geometry/hull/ConvexHull.h"
@@ -18,8 +20,9 @@
 // The face of a hull vertex depends only on its ring of incident faces and on the paraboloid.
 // After an insertion only the corners of the new hull faces have another ring, so only their
 // faces are made again, from the rebuild's own steps, and take new ids; every other face stays
-// as it is. The faces and corners this object makes come from its own pool
-// (geometry/envelope/EnvelopeRecords.h).
+// as it is. The dual point of each hull face is worked out once, when the face is new, and kept
+// in a table until the paraboloid changes. The faces and corners this object makes come from
+// its own pool (geometry/envelope/EnvelopeRecords.h).
 class EnvelopeUpdater {
   public:
     EnvelopeUpdater() = default;
@@ -70,12 +73,25 @@ class EnvelopeUpdater {
 
     // The faces and corners this object made.
     EnvelopeRecords records;
+    // The dual of every face of the hull the list matches (and of faces that have left it since),
+    // for its paraboloid.
+    DualTable duals;
+    // The arrays one ring walk and one update fill, kept so that a click allocates none.
+    Envelope::RingWalk walk;
+    std::vector<const Geometry::HullFace*> newFaces;
+    std::vector<const Vertex*> remade;
+    std::vector<const Vertex*> newVertices;
+    std::vector<std::pair<std::size_t, const Vertex*>> remadeEntries;
 
     // The list holds exactly the faces of the index, in its order (read from the list itself,
     // whose nodes may have been replaced elsewhere).
     bool holdsIndexedFaces(const std::list<Geometry::HullFace*>& envelope) const;
-    // A new face for v made from its ring, the duals worked out afresh.
-    Geometry::HullFace* freshFace(const Vertex* v, const LiftSurface& s);
+    // Whether a face remade in its old records keeps its ids (a relift) or takes new ones as a
+    // new face would (a click).
+    enum class Ids { kept, fresh };
+    // The entry's face made again from its vertex's ring: in its old records where it has as
+    // many corners as before, else in new ones, which take new ids.
+    void remake(Entry& entry, const LiftSurface& s, Ids ids);
     bool matches(const LiftSurface& s) const;
     // After the list was brought up to date with hull for s.
     void remember(const ConvexHull& hull, const LiftSurface& s);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "geometry/envelope/DualTable.h"
 #include "geometry/envelope/EnvelopeRecords.h"
 #include "geometry/hull/HullRing.h"
 #include "geometry/kernel/Face.h"
@@ -25,9 +26,6 @@ constexpr double reliableFraction = 1e-3;
 // Rounding units allowed per chain of operations in the tolerance of a dual point: each
 // difference, product and sum of the circumcentre's formula rounds once.
 constexpr double toleranceUnits = 16.0;
-
-// The plane points of the face's corners lie on one line exactly: the face stands vertical.
-bool isVertical(const HullFace* f) { return f->planeTurn() == 0; }
 
 // The x and y of a face's dual point: the circumcentre of its corners' plane points, which is
 // where their tangent planes meet whatever the paraboloid. Computed from the triangle itself,
@@ -128,8 +126,11 @@ bool isUpperFace(const HullFace* f) {
 
 FaceDual dualOf(const HullFace* f, const LiftSurface& s) {
     FaceDual result;
-    result.upper = isUpperFace(f);
-    if (isVertical(f)) return result;
+    // One exact turn says both whether the face is upper (isUpperFace) and whether it stands
+    // vertical: its plane points on one line.
+    const int turn = f->planeTurn();
+    result.upper = turn > 0;
+    if (turn == 0) return result;
     // The one point of the three tangent planes: over the circumcentre, on the first corner's
     // plane.
     const Plane plane = tangentPlane(f->vertices[0], s);
@@ -228,13 +229,6 @@ std::vector<const HullFace*> ringOf(const Vertex* v) {
     return faces;
 }
 
-std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const HullFace*>& ring,
-                                const std::vector<FaceDual>& duals, const LiftSurface& s) {
-    std::vector<Corner> corners;
-    ringCorners(v, ring, duals, s, corners);
-    return corners;
-}
-
 void ringCorners(const Vertex* v, const std::vector<const HullFace*>& ring,
                  const std::vector<FaceDual>& duals, const LiftSurface& s,
                  std::vector<Corner>& corners) {
@@ -280,6 +274,24 @@ HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners,
     return face;
 }
 
+void walkRing(const Vertex* v, const DualTable& duals, const LiftSurface& s, RingWalk& walk) {
+    ringInto(v, walk.ring);
+    walk.duals.clear();
+    for (const HullFace* f : walk.ring) walk.duals.push_back(duals.of(f));
+    ringCorners(v, walk.ring, walk.duals, s, walk.corners);
+}
+
+HullFace* envelopeFaceOf(const Vertex* v, const DualTable& duals, const LiftSurface& s,
+                         EnvelopeRecords* records, RingWalk& walk) {
+    walkRing(v, duals, s, walk);
+    return makeEnvelopeFace(v, walk.corners, s, records);
+}
+
+void renumberEnvelopeFace(HullFace* face) {
+    for (int i = 0; i < face->vertexCount; ++i) face->vertices[i]->id = nextVertexId++;
+    face->number();
+}
+
 void placeCorners(HullFace* face, const Vertex* v, const std::vector<Corner>& corners,
                   const LiftSurface& s) {
     const int count = face->vertexCount;
@@ -303,36 +315,27 @@ void placeCorners(HullFace* face, const Vertex* v, const std::vector<Corner>& co
 namespace {
 
 void buildFrom(const ConvexHull& hull, const LiftSurface& s, std::list<HullFace*>& envelope,
-               EnvelopeRecords* records) {
+               EnvelopeRecords* records, DualTable& duals) {
     using namespace Envelope;
 
     // 1. The caller has emptied the list. 2. No faces, no envelope.
+    duals.clear();
     if (!hull.valid) return;
 
     // While the hull is flat (every lift in one vertical plane: clicks on one line) its faces
     // only stand in for a hull, and they have no dual points: no envelope.
     if (hull.flat) return;
 
-    // 3.-5. For each hull face, in ascending id: whether it is upper, and its dual point, where
-    // the tangent planes of its corners meet (over the circumcentre of their plane points).
-    // A face whose plane points are collinear has none; it stands vertical on the boundary of
-    // the point set, and the ring walk passes over it as over an upper face.
-    std::vector<std::pair<std::uint32_t, FaceDual>> dualTable;
-    dualTable.reserve(hull.faceMap.size());
-    for (const auto& [id, f] : hull.faceMap) dualTable.emplace_back(id, dualOf(f, s));
-    // Each face finds its dual in the table by its id (the table is in ascending id); a face that
-    // is not in faceMap (an open ring can reach one only through a broken hull) has its dual
-    // worked out afresh.
-    const auto dualOfFace = [&dualTable, &s](const HullFace* f) {
-        const auto at = std::lower_bound(dualTable.begin(), dualTable.end(), f->id,
-                                         [](const std::pair<std::uint32_t, FaceDual>& entry,
-                                            std::uint32_t id) { return entry.first < id; });
-        return at != dualTable.end() && at->first == f->id ? at->second : dualOf(f, s);
-    };
+    // 3.-5. For each hull face: whether it is upper, and its dual point, where the tangent planes
+    // of its corners meet (over the circumcentre of their plane points). A face whose plane
+    // points are collinear has none; it stands vertical on the boundary of the point set, and
+    // the ring walk passes over it as over an upper face.
+    duals.fill(hull, s);
 
     // 6. One face per hull vertex, in ascending id, from the walk around its ring.
+    RingWalk walk;
     for (const auto& [id, v] : hull.vertexMap) {
-        envelope.push_back(envelopeFaceOf(v, dualOfFace, s, records));
+        envelope.push_back(envelopeFaceOf(v, duals, s, records, walk));
     }
 }
 
@@ -340,12 +343,14 @@ void buildFrom(const ConvexHull& hull, const LiftSurface& s, std::list<HullFace*
 
 void buildUpperEnvelope(const ConvexHull& hull, const LiftSurface& surface,
                         std::list<HullFace*>& envelope) {
-    buildFrom(hull, surface, envelope, nullptr);
+    DualTable duals;
+    buildFrom(hull, surface, envelope, nullptr, duals);
 }
 
 void buildUpperEnvelope(const ConvexHull& hull, const LiftSurface& surface,
-                        std::list<HullFace*>& envelope, EnvelopeRecords& records) {
-    buildFrom(hull, surface, envelope, &records);
+                        std::list<HullFace*>& envelope, EnvelopeRecords& records,
+                        DualTable& duals) {
+    buildFrom(hull, surface, envelope, &records, duals);
 }
 
 void releaseEnvelope(std::list<HullFace*>& envelope) {

@@ -18,12 +18,15 @@
 void buildUpperEnvelope(const ConvexHull& hull, const LiftSurface& surface,
                         std::list<Geometry::HullFace*>& envelope);
 
+class DualTable;
 class EnvelopeRecords;
 
 // The same build, taking its faces and corners from `records` (an EnvelopeUpdater's pool)
-// instead of the heap. Release such faces through `records`, never with releaseEnvelope.
+// instead of the heap, and leaving the dual of every hull face in `duals` (filled afresh) for
+// the updates that follow. Release such faces through `records`, never with releaseEnvelope.
 void buildUpperEnvelope(const ConvexHull& hull, const LiftSurface& surface,
-                        std::list<Geometry::HullFace*>& envelope, EnvelopeRecords& records);
+                        std::list<Geometry::HullFace*>& envelope, EnvelopeRecords& records,
+                        DualTable& duals);
 
 // Deletes every face of the list together with its corner vertices, and empties the list.
 void releaseEnvelope(std::list<Geometry::HullFace*>& envelope);
@@ -101,18 +104,16 @@ struct Corner {
 
 // v's ring of incident faces, in rotational order: the faces of Vertex::orderIncidentFaces,
 // walked by the hull's neighbour links (which fall back to that search of the incident set
-// where the links do not close). The one call every ring walk goes through.
+// where the links do not close), as every ring walk takes them (ringInto, into an array the
+// caller keeps).
 std::vector<const Geometry::HullFace*> ringOf(const Vertex* v);
 
 // The corners of v's envelope face, in the order the ring walk appends them, given v's ring and
 // the FaceDual of each of its faces: a lower face gives its dual point, and every other face
-// gives the far point towards each lower neighbour.
-// The same into `corners` (emptied first), for a caller that makes many faces with one array.
+// gives the far point towards each lower neighbour. Into `corners`, emptied first.
 void ringCorners(const Vertex* v, const std::vector<const Geometry::HullFace*>& ring,
                  const std::vector<FaceDual>& duals, const LiftSurface& s,
                  std::vector<Corner>& corners);
-std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const Geometry::HullFace*>& ring,
-                                const std::vector<FaceDual>& duals, const LiftSurface& s);
 
 // A new envelope face for v with new corners at `corners`, made in that order (each corner
 // takes the next vertex id, then the face the next face id), ordered clockwise seen from above,
@@ -121,6 +122,11 @@ std::vector<Corner> ringCorners(const Vertex* v, const std::vector<const Geometr
 Geometry::HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners,
                                      const LiftSurface& s, EnvelopeRecords* records = nullptr);
 
+// Gives a face made by makeEnvelopeFace and its corner records new ids, numbered as a new face
+// of as many corners is: the records in their array order each the next vertex id, then the face
+// the next face id. For a face about to take new corners (placeCorners) in its old records.
+void renumberEnvelopeFace(Geometry::HullFace* face);
+
 // Writes `corners` (as many as the face has, in ring order) into the face's corner records, puts
 // them in the face's corner order (clockwise seen from above, from the corner first in the
 // plane) and sets its plane to v's tangent plane: a face made by makeEnvelopeFace, or one given
@@ -128,16 +134,20 @@ Geometry::HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>&
 void placeCorners(Geometry::HullFace* face, const Vertex* v, const std::vector<Corner>& corners,
                   const LiftSurface& s);
 
-// v's envelope face, from the walk around its ring (step 6 of the build): `dualOfFace` gives the
-// FaceDual of each hull face of the ring.
-template <class DualOfFace>
-Geometry::HullFace* envelopeFaceOf(const Vertex* v, DualOfFace&& dualOfFace, const LiftSurface& s,
-                                   EnvelopeRecords* records) {
-    const std::vector<const Geometry::HullFace*> ring = ringOf(v);
+// The arrays of one ring walk, kept by a caller that makes many faces so that each walk reuses
+// them.
+struct RingWalk {
+    std::vector<const Geometry::HullFace*> ring;
     std::vector<FaceDual> duals;
-    duals.reserve(ring.size());
-    for (const Geometry::HullFace* f : ring) duals.push_back(dualOfFace(f));
-    return makeEnvelopeFace(v, ringCorners(v, ring, duals, s), s, records);
-}
+    std::vector<Corner> corners;
+};
+
+// The corners of v's envelope face into walk.corners, from v's ring and the dual of each of its
+// faces in `duals`: step 6 of the build up to making the face.
+void walkRing(const Vertex* v, const DualTable& duals, const LiftSurface& s, RingWalk& walk);
+
+// v's envelope face, from the walk around its ring (step 6 of the build).
+Geometry::HullFace* envelopeFaceOf(const Vertex* v, const DualTable& duals, const LiftSurface& s,
+                                   EnvelopeRecords* records, RingWalk& walk);
 
 }  // namespace Envelope
