@@ -5,7 +5,8 @@
 //       build-bench/bench/instruction_probe click 10000 20      (one command)
 //
 // counts 20 clicks into a scene of 10,000 seeded random points (built as model_bench builds its
-// scenes); "relift n k" counts k relifts of n points, "build n" n clicks from an empty scene.
+// scenes); "relift n k" counts k relifts of n points, "voronoi n k" k whole rebuilds of the
+// Voronoi map of n points, "build n" n clicks from an empty scene.
 // It also prints the time per operation (wall and thread CPU), without valgrind.
 #include <chrono>
 #include <cstdio>
@@ -15,8 +16,8 @@
 #include <string>
 
 #include "geometry/hull/ConvexHull.h"
-#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "geometry/kernel/Vertex.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "scene/PointList.h"
 #include "scene/Scene.h"
 
@@ -61,6 +62,9 @@ extern "C" __attribute__((noinline)) void measuredClicks(Fixture& f, int k) {
 extern "C" __attribute__((noinline)) void measuredRelift(Fixture& f, int k) {
     for (int i = 0; i < k; ++i) f.scene.relift();
 }
+extern "C" __attribute__((noinline)) void measuredVoronoiRebuilds(Fixture& f, int k) {
+    for (int i = 0; i < k; ++i) f.scene.buildVoronoi();
+}
 extern "C" __attribute__((noinline)) void measuredBuild(int n) {
     PointList points;
     Scene scene(points);
@@ -74,7 +78,7 @@ extern "C" __attribute__((noinline)) void measuredBuild(int n) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: instruction_probe click|relift|build n [k]\n");
+        std::fprintf(stderr, "usage: instruction_probe click|relift|voronoi|build n [k]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -98,6 +102,10 @@ int main(int argc, char** argv) {
             t0 = std::chrono::steady_clock::now();
             c0 = cpu();
             measuredClicks(f, k);
+        } else if (mode == "voronoi") {
+            t0 = std::chrono::steady_clock::now();
+            c0 = cpu();
+            measuredVoronoiRebuilds(f, k);
         } else {
             t0 = std::chrono::steady_clock::now();
             c0 = cpu();

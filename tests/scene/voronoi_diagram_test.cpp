@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "geometry/triangulation/DelaunayFace.h"
 #include "geometry/kernel/Vertex.h"
+#include "geometry/triangulation/DelaunayFace.h"
 #include "scene/Scene.h"
 #include "scene/VoronoiDiagram.h"
 #include "scene/VoronoiUpdater.h"
@@ -312,7 +312,8 @@ struct OutOfStepCase {
 class VoronoiUpdaterOutOfStep : public testing::TestWithParam<OutOfStepCase> {};
 
 // An update that meets records out of step with the triangulation rebuilds: it never throws,
-// never follows a link to a record it does not hold, and ends with the whole rebuild's diagram.
+// never follows a link to a record it does not hold, and gives the whole rebuild's diagram after
+// every insertion.
 TEST_P(VoronoiUpdaterOutOfStep, RebuildsInsteadOfThrowingOrReadingFreedRecords) {
     std::mt19937 generator(29);
     DelaunayTriangulation triangulation;
@@ -328,11 +329,11 @@ TEST_P(VoronoiUpdaterOutOfStep, RebuildsInsteadOfThrowingOrReadingFreedRecords) 
         ASSERT_TRUE(insertRandomPoint(triangulation, generator));
         if (i == 1) GetParam().corrupt(voronoi, triangulation, foreign, stale);
         ASSERT_NO_THROW(updater.update(triangulation, voronoi));
+        VoronoiMap reference;
+        buildVoronoiDiagram(triangulation, reference);
+        EXPECT_EQ(diagramByKeys(voronoi), diagramByKeys(reference)) << "after insertion " << i;
+        releaseVoronoiDiagram(reference);
     }
-    VoronoiMap reference;
-    buildVoronoiDiagram(triangulation, reference);
-    EXPECT_EQ(diagramByKeys(voronoi), diagramByKeys(reference));
-    releaseVoronoiDiagram(reference);
     releaseVoronoiDiagram(voronoi);
 }
 
@@ -364,6 +365,33 @@ INSTANTIATE_TEST_SUITE_P(
                                       Geometry::DelaunayFace* newest =
                                           triangulation.faceMap.rbegin()->second;
                                       newest->vertices[0]->oppositeFaces[newest->id] = &stale;
+                                  }},
+                    OutOfStepCase{"survivorAcrossTheOutlineRecordsAnotherNeighbour",
+                                  [](VoronoiMap&, DelaunayTriangulation& triangulation,
+                                     VoronoiVertex&, Geometry::DelaunayFace&) {
+                                      // A triangle across the new point's outline: its corner off
+                                      // the shared edge names the outer face, not the new face.
+                                      const Vertex* placed =
+                                          triangulation.vertexMap.rbegin()->second;
+                                      for (auto it = triangulation.faceMap.rbegin();
+                                           it != triangulation.faceMap.rend(); ++it) {
+                                          const Geometry::DelaunayFace* fresh = it->second;
+                                          for (int i = 0; i < 3; ++i) {
+                                              if (fresh->vertices[i] != placed) continue;
+                                              Geometry::Face* across =
+                                                  placed->oppositeFaces.at(fresh->id);
+                                              if (across->isOuter) break;
+                                              for (int j = 0; j < 3; ++j) {
+                                                  Vertex* off = across->vertices[j];
+                                                  if (off->oppositeFaces.at(across->id) == fresh) {
+                                                      off->oppositeFaces[across->id] =
+                                                          triangulation.outerFace;
+                                                      return;
+                                                  }
+                                              }
+                                          }
+                                      }
+                                      FAIL() << "no triangle across the new point's outline";
                                   }}),
     [](const testing::TestParamInfo<OutOfStepCase>& info) { return info.param.name; });
 
