@@ -365,34 +365,50 @@ INSTANTIATE_TEST_SUITE_P(
                                       Geometry::DelaunayFace* newest =
                                           triangulation.faceMap.rbegin()->second;
                                       newest->vertices[0]->oppositeFaces[newest->id] = &stale;
-                                  }},
-                    OutOfStepCase{"survivorAcrossTheOutlineRecordsAnotherNeighbour",
-                                  [](VoronoiMap&, DelaunayTriangulation& triangulation,
-                                     VoronoiVertex&, Geometry::DelaunayFace&) {
-                                      // A triangle across the new point's outline: its corner off
-                                      // the shared edge names the outer face, not the new face.
-                                      const Vertex* placed =
-                                          triangulation.vertexMap.rbegin()->second;
-                                      for (auto it = triangulation.faceMap.rbegin();
-                                           it != triangulation.faceMap.rend(); ++it) {
-                                          const Geometry::DelaunayFace* fresh = it->second;
-                                          for (int i = 0; i < 3; ++i) {
-                                              if (fresh->vertices[i] != placed) continue;
-                                              Geometry::Face* across =
-                                                  placed->oppositeFaces.at(fresh->id);
-                                              if (across->isOuter) break;
-                                              for (int j = 0; j < 3; ++j) {
-                                                  Vertex* off = across->vertices[j];
-                                                  if (off->oppositeFaces.at(across->id) == fresh) {
-                                                      off->oppositeFaces[across->id] =
-                                                          triangulation.outerFace;
-                                                      return;
-                                                  }
-                                              }
-                                          }
-                                      }
-                                      FAIL() << "no triangle across the new point's outline";
                                   }}),
     [](const testing::TestParamInfo<OutOfStepCase>& info) { return info.param.name; });
+
+// The update turns a surviving triangle's record across the new point's outline to the new
+// record only where that triangle names the new face across the shared edge, as the build reads
+// it; where it names another (here the outer face), the update rebuilds.
+TEST(VoronoiUpdater, SurvivorAcrossTheOutlineNamingAnotherFaceMakesItRebuild) {
+    std::mt19937 generator(29);
+    DelaunayTriangulation triangulation;
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(insertRandomPoint(triangulation, generator));
+    VoronoiMap voronoi;
+    VoronoiUpdater updater;
+    updater.rebuild(triangulation, voronoi);
+    ASSERT_TRUE(insertRandomPoint(triangulation, generator));
+
+    // The newest triangle's edge opposite the new point, and the surviving triangle across it.
+    const Vertex* placed = triangulation.vertexMap.rbegin()->second;
+    Geometry::DelaunayFace* fresh = nullptr;
+    const Geometry::Face* survivor = nullptr;
+    for (auto it = triangulation.faceMap.rbegin(); it != triangulation.faceMap.rend(); ++it) {
+        const Geometry::Face* across = placed->oppositeFaces.at(it->first);
+        if (!across->isOuter) {
+            fresh = it->second;
+            survivor = across;
+            break;
+        }
+    }
+    ASSERT_NE(survivor, nullptr) << "no triangle across the new point's outline";
+    int offCorner = -1;  // the survivor's corner off the shared edge
+    for (int j = 0; j < 3; ++j) {
+        if (survivor->vertices[j]->oppositeFaces.at(survivor->id) == fresh) offCorner = j;
+    }
+    ASSERT_GE(offCorner, 0);
+    Vertex* off = survivor->vertices[offCorner];
+    off->oppositeFaces[survivor->id] = triangulation.outerFace;
+
+    ASSERT_NO_THROW(updater.update(triangulation, voronoi));
+    VoronoiMap reference;
+    buildVoronoiDiagram(triangulation, reference);
+    EXPECT_EQ(diagramByKeys(voronoi), diagramByKeys(reference));
+    EXPECT_EQ(voronoi.at(survivor->id)->neighbors[offCorner], nullptr);
+    off->oppositeFaces[survivor->id] = fresh;  // repaired before the triangulation goes
+    releaseVoronoiDiagram(reference);
+    releaseVoronoiDiagram(voronoi);
+}
 
 }  // namespace
