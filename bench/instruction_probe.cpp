@@ -8,7 +8,8 @@
 // scenes); "relift n k" counts k relifts of n points, "build n" n clicks from an empty scene,
 // "lattice n k" k relifts of the exact n x n lattice clicked row by row (its rows of collinear
 // points make the relift insert every lift afresh, starting from a flat hull), "envelope n k"
-// k whole envelope builds over n points.
+// k whole envelope builds over n points, "voronoi n k" k whole rebuilds of the Voronoi map of
+// n points.
 // It also prints the time per operation (wall and thread CPU), without valgrind.
 #include <chrono>
 #include <cstdio>
@@ -81,6 +82,9 @@ extern "C" __attribute__((noinline)) void measuredRelift(Fixture& f, int k) {
 extern "C" __attribute__((noinline)) void measuredEnvelopeBuilds(Fixture& f, int k) {
     for (int i = 0; i < k; ++i) f.scene.buildEnvelope();
 }
+extern "C" __attribute__((noinline)) void measuredVoronoiRebuilds(Fixture& f, int k) {
+    for (int i = 0; i < k; ++i) f.scene.buildVoronoi();
+}
 extern "C" __attribute__((noinline)) void measuredBuild(int n) {
     PointList points;
     Scene scene(points);
@@ -94,8 +98,8 @@ extern "C" __attribute__((noinline)) void measuredBuild(int n) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr,
-                     "usage: instruction_probe click|relift|build|lattice|envelope n [k]\n");
+        std::fprintf(
+            stderr, "usage: instruction_probe click|relift|build|lattice|envelope|voronoi n [k]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -128,6 +132,10 @@ int main(int argc, char** argv) {
             t0 = std::chrono::steady_clock::now();
             c0 = cpu();
             measuredEnvelopeBuilds(f, k);
+        } else if (mode == "voronoi") {
+            t0 = std::chrono::steady_clock::now();
+            c0 = cpu();
+            measuredVoronoiRebuilds(f, k);
         } else {
             t0 = std::chrono::steady_clock::now();
             c0 = cpu();

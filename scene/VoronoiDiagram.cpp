@@ -1,8 +1,8 @@
 #include "scene/VoronoiDiagram.h"
 
-#include "geometry/triangulation/DelaunayFace.h"
 #include "geometry/kernel/Face.h"
 #include "geometry/kernel/Vertex.h"
+#include "geometry/triangulation/DelaunayFace.h"
 
 using VoronoiMap = std::map<std::uint32_t, VoronoiVertex*>;
 
@@ -18,8 +18,13 @@ void buildVoronoiDiagram(const DelaunayTriangulation& triangulation, VoronoiMap&
     //    outline. A triangulation that breaks its adjacency invariants (the corner has no entry
     //    for the face, or the face found there is not a current triangle) also gives null: the
     //    diagram then lacks that edge rather than pointing at a stale record.
+    //    Both maps ascend by face id, so the record of each face is the next entry of `voronoi`
+    //    (looked up instead where the caller left other records in it).
+    auto record = voronoi.begin();
     for (const auto& [faceId, face] : triangulation.faceMap) {
-        linkVoronoiNeighbors(face, voronoi.at(faceId), voronoi);
+        if (record->first != faceId) record = voronoi.find(faceId);
+        linkVoronoiNeighbors(face, record->second, voronoi);
+        ++record;
     }
 }
 

@@ -21,6 +21,6 @@ void releaseVoronoiDiagram(std::map<std::uint32_t, VoronoiVertex*>& voronoi);
 
 // Step 2 of the build for one face: neighbour i of its record is the record of the face across
 // the edge opposite corner i, null across the outline or where the triangulation's records do
-// not name a face of `voronoi`. The in-place update links the records it touches with it too.
+// not name a face of `voronoi`.
 void linkVoronoiNeighbors(const Geometry::DelaunayFace* face, VoronoiVertex* record,
                           const std::map<std::uint32_t, VoronoiVertex*>& voronoi);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "geometry/triangulation/DelaunayTriangulation.h"
 #include "scene/VoronoiVertex.h"
@@ -29,8 +31,35 @@ class VoronoiUpdater {
     void forget();
 
   private:
+    // A record taken for removal with the key it has in the diagram.
+    struct Removal {
+        VoronoiVertex* record;
+        std::uint32_t faceId;
+    };
+    // A record still to be visited by the flood over the removed records, the record it was
+    // reached from (not followed back) and its key.
+    struct FloodStep {
+        VoronoiVertex* record;
+        const VoronoiVertex* from;
+        std::uint32_t faceId;
+    };
+
+    // Parts of update; each returns false where the update cannot vouch for its result.
+    bool linkNewRecords(const std::map<std::uint32_t, VoronoiVertex*>& voronoi);
+    bool findRemoved(const DelaunayTriangulation& triangulation, std::size_t removedCount);
+    bool dropRemoved(std::map<std::uint32_t, VoronoiVertex*>& voronoi);
+    VoronoiVertex* newRecordOf(std::uint32_t faceId) const;
+
     const DelaunayTriangulation* current = nullptr;  // the triangulation the diagram matches
     std::uint32_t firstUnseenFaceId = 0;
     // The id of the face each record of the diagram was made for (its key in the map).
     std::unordered_map<const VoronoiVertex*, std::uint32_t> faceIdOf;
+
+    // Working lists of one update, kept between updates so that their storage is reused.
+    std::vector<const Geometry::DelaunayFace*> added;  // the new faces, ascending id
+    std::vector<VoronoiVertex*> fresh;                 // their records, in the same order
+    std::vector<VoronoiVertex*> relinked;  // surviving records across the cavity's outline
+    VoronoiVertex* seed = nullptr;         // a removed record, where the flood starts
+    std::vector<Removal> removed;
+    std::vector<FloodStep> pending;
 };

@@ -9,13 +9,18 @@ struct VoronoiVertex {
     static constexpr int neighborCount = 3;
 
     // Copy of the face's circumcentre (x, y), owned.
-    double* center = nullptr;
+    double* center;
     // Entry i: the vertex of the face across the edge opposite corner i of this vertex's face;
     // null across a super-triangle edge. The array is owned, the vertices are not.
-    VoronoiVertex** neighbors = nullptr;
+    VoronoiVertex** neighbors;
 
     VoronoiVertex(double x, double y);
-    ~VoronoiVertex();
     VoronoiVertex(const VoronoiVertex&) = delete;
     VoronoiVertex& operator=(const VoronoiVertex&) = delete;
+
+  private:
+    // The two owned arrays live inside the record, so that a record is one allocation; center
+    // and neighbors always point here.
+    double centerStorage[2];
+    VoronoiVertex* neighborStorage[neighborCount];
 };

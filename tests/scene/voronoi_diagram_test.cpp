@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "geometry/triangulation/DelaunayFace.h"
 #include "geometry/kernel/Vertex.h"
+#include "geometry/triangulation/DelaunayFace.h"
 #include "scene/Scene.h"
 #include "scene/VoronoiDiagram.h"
 #include "scene/VoronoiUpdater.h"
@@ -312,7 +312,8 @@ struct OutOfStepCase {
 class VoronoiUpdaterOutOfStep : public testing::TestWithParam<OutOfStepCase> {};
 
 // An update that meets records out of step with the triangulation rebuilds: it never throws,
-// never follows a link to a record it does not hold, and ends with the whole rebuild's diagram.
+// never follows a link to a record it does not hold, and gives the whole rebuild's diagram after
+// every insertion.
 TEST_P(VoronoiUpdaterOutOfStep, RebuildsInsteadOfThrowingOrReadingFreedRecords) {
     std::mt19937 generator(29);
     DelaunayTriangulation triangulation;
@@ -328,11 +329,11 @@ TEST_P(VoronoiUpdaterOutOfStep, RebuildsInsteadOfThrowingOrReadingFreedRecords) 
         ASSERT_TRUE(insertRandomPoint(triangulation, generator));
         if (i == 1) GetParam().corrupt(voronoi, triangulation, foreign, stale);
         ASSERT_NO_THROW(updater.update(triangulation, voronoi));
+        VoronoiMap reference;
+        buildVoronoiDiagram(triangulation, reference);
+        EXPECT_EQ(diagramByKeys(voronoi), diagramByKeys(reference)) << "after insertion " << i;
+        releaseVoronoiDiagram(reference);
     }
-    VoronoiMap reference;
-    buildVoronoiDiagram(triangulation, reference);
-    EXPECT_EQ(diagramByKeys(voronoi), diagramByKeys(reference));
-    releaseVoronoiDiagram(reference);
     releaseVoronoiDiagram(voronoi);
 }
 
@@ -366,5 +367,48 @@ INSTANTIATE_TEST_SUITE_P(
                                       newest->vertices[0]->oppositeFaces[newest->id] = &stale;
                                   }}),
     [](const testing::TestParamInfo<OutOfStepCase>& info) { return info.param.name; });
+
+// The update turns a surviving triangle's record across the new point's outline to the new
+// record only where that triangle names the new face across the shared edge, as the build reads
+// it; where it names another (here the outer face), the update rebuilds.
+TEST(VoronoiUpdater, SurvivorAcrossTheOutlineNamingAnotherFaceMakesItRebuild) {
+    std::mt19937 generator(29);
+    DelaunayTriangulation triangulation;
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(insertRandomPoint(triangulation, generator));
+    VoronoiMap voronoi;
+    VoronoiUpdater updater;
+    updater.rebuild(triangulation, voronoi);
+    ASSERT_TRUE(insertRandomPoint(triangulation, generator));
+
+    // The newest triangle's edge opposite the new point, and the surviving triangle across it.
+    const Vertex* placed = triangulation.vertexMap.rbegin()->second;
+    Geometry::DelaunayFace* fresh = nullptr;
+    const Geometry::Face* survivor = nullptr;
+    for (auto it = triangulation.faceMap.rbegin(); it != triangulation.faceMap.rend(); ++it) {
+        const Geometry::Face* across = placed->oppositeFaces.at(it->first);
+        if (!across->isOuter) {
+            fresh = it->second;
+            survivor = across;
+            break;
+        }
+    }
+    ASSERT_NE(survivor, nullptr) << "no triangle across the new point's outline";
+    int offCorner = -1;  // the survivor's corner off the shared edge
+    for (int j = 0; j < 3; ++j) {
+        if (survivor->vertices[j]->oppositeFaces.at(survivor->id) == fresh) offCorner = j;
+    }
+    ASSERT_GE(offCorner, 0);
+    Vertex* off = survivor->vertices[offCorner];
+    off->oppositeFaces[survivor->id] = triangulation.outerFace;
+
+    ASSERT_NO_THROW(updater.update(triangulation, voronoi));
+    VoronoiMap reference;
+    buildVoronoiDiagram(triangulation, reference);
+    EXPECT_EQ(diagramByKeys(voronoi), diagramByKeys(reference));
+    EXPECT_EQ(voronoi.at(survivor->id)->neighbors[offCorner], nullptr);
+    off->oppositeFaces[survivor->id] = fresh;  // repaired before the triangulation goes
+    releaseVoronoiDiagram(reference);
+    releaseVoronoiDiagram(voronoi);
+}
 
 }  // namespace
