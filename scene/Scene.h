@@ -4,10 +4,10 @@
 #include <list>
 #include <map>
 
-#include "geometry/hull/ConvexHull.h"
-#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "geometry/envelope/EnvelopeUpdater.h"
+#include "geometry/hull/ConvexHull.h"
 #include "geometry/hull/HullFace.h"
+#include "geometry/triangulation/DelaunayTriangulation.h"
 #include "scene/Paraboloid.h"
 #include "scene/PointList.h"
 #include "scene/VoronoiUpdater.h"
@@ -18,7 +18,7 @@
 // paraboloid. Owns everything but the point list.
 class Scene {
   public:
-    std::map<std::uint32_t, VoronoiVertex*> voronoi;  // keyed by triangulation face id
+    VoronoiMap voronoi;  // keyed by triangulation face id
     DelaunayTriangulation* triangulation;
     ConvexHull* hull;
     std::list<Geometry::HullFace*> envelope;  // one face per hull vertex, ascending vertex id

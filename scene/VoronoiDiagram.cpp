@@ -4,14 +4,11 @@
 #include "geometry/kernel/Vertex.h"
 #include "geometry/triangulation/DelaunayFace.h"
 
-using VoronoiMap = std::map<std::uint32_t, VoronoiVertex*>;
-
 void buildVoronoiDiagram(const DelaunayTriangulation& triangulation, VoronoiMap& voronoi) {
     // 1. One record per triangle, in ascending face id, at its circumcentre. Every record exists
     //    before any neighbour is linked, so each link points into this build.
     for (const auto& [faceId, face] : triangulation.faceMap) {
-        voronoi.emplace_hint(voronoi.end(), faceId,
-                             new VoronoiVertex(face->centerX, face->centerY));
+        voronoi.emplace(faceId, new VoronoiVertex(face->centerX, face->centerY));
     }
     // 2. Link neighbour i to the record of the face across the edge opposite corner i, read from
     //    that corner's oppositeFaces under this face's id; null across the super-triangle's

@@ -13,14 +13,13 @@
 // hold no link back to the triangulation, so they stay valid after it changes or goes away.
 // This is the whole rebuild, the definition of the diagram; VoronoiUpdater reaches the same
 // content by touching only what an insertion changed.
-void buildVoronoiDiagram(const DelaunayTriangulation& triangulation,
-                         std::map<std::uint32_t, VoronoiVertex*>& voronoi);
+void buildVoronoiDiagram(const DelaunayTriangulation& triangulation, VoronoiMap& voronoi);
 
 // Deletes every record of the map and empties it.
-void releaseVoronoiDiagram(std::map<std::uint32_t, VoronoiVertex*>& voronoi);
+void releaseVoronoiDiagram(VoronoiMap& voronoi);
 
 // Step 2 of the build for one face: neighbour i of its record is the record of the face across
 // the edge opposite corner i, null across the outline or where the triangulation's records do
 // not name a face of `voronoi`.
 void linkVoronoiNeighbors(const Geometry::DelaunayFace* face, VoronoiVertex* record,
-                          const std::map<std::uint32_t, VoronoiVertex*>& voronoi);
+                          const VoronoiMap& voronoi);

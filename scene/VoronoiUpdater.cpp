@@ -9,8 +9,6 @@
 
 namespace {
 
-using VoronoiMap = std::map<std::uint32_t, VoronoiVertex*>;
-
 // True when one of the record's neighbours is `other`.
 bool linksTo(const VoronoiVertex* record, const VoronoiVertex* other) {
     for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
@@ -122,8 +120,8 @@ void VoronoiUpdater::update(const DelaunayTriangulation& triangulation, VoronoiM
     const std::size_t removedCount = voronoi.size() + added.size() - faceMap.size();
     for (const Geometry::DelaunayFace* face : added) {
         auto* record = new VoronoiVertex(face->centerX, face->centerY);
-        const auto entered = voronoi.emplace_hint(voronoi.end(), face->id, record);
-        if (entered->second != record) {  // the diagram already holds a record of this id
+        const auto entered = voronoi.emplace(face->id, record);
+        if (!entered.second) {  // the diagram already holds a record of this id
             delete record;
             rebuild(triangulation, voronoi);
             return;
@@ -211,7 +209,7 @@ bool VoronoiUpdater::dropRemoved(VoronoiMap& voronoi) {
         const auto entry = voronoi.find(removal.faceId);
         // A record the flood met twice (links that form a cycle) is already gone.
         if (entry == voronoi.end() || entry->second != removal.record) return false;
-        voronoi.erase(entry);
+        voronoi.erase(removal.faceId);
         faceIdOf.erase(removal.record);
         delete removal.record;
     }

@@ -17,14 +17,12 @@
 class VoronoiUpdater {
   public:
     // The whole rebuild (buildVoronoiDiagram), after which updates may follow.
-    void rebuild(const DelaunayTriangulation& triangulation,
-                 std::map<std::uint32_t, VoronoiVertex*>& voronoi);
+    void rebuild(const DelaunayTriangulation& triangulation, VoronoiMap& voronoi);
 
     // Brings `voronoi`, built (or updated) by this object from the same triangulation object,
     // up to date with it: the content equals that of a whole rebuild. Falls back to one when
     // the change is not the kind an insertion makes.
-    void update(const DelaunayTriangulation& triangulation,
-                std::map<std::uint32_t, VoronoiVertex*>& voronoi);
+    void update(const DelaunayTriangulation& triangulation, VoronoiMap& voronoi);
 
     // The diagram was emptied or rebuilt elsewhere, or the triangulation replaced: the next
     // update rebuilds.
@@ -45,9 +43,9 @@ class VoronoiUpdater {
     };
 
     // Parts of update; each returns false where the update cannot vouch for its result.
-    bool linkNewRecords(const std::map<std::uint32_t, VoronoiVertex*>& voronoi);
+    bool linkNewRecords(const VoronoiMap& voronoi);
     bool findRemoved(const DelaunayTriangulation& triangulation, std::size_t removedCount);
-    bool dropRemoved(std::map<std::uint32_t, VoronoiVertex*>& voronoi);
+    bool dropRemoved(VoronoiMap& voronoi);
     VoronoiVertex* newRecordOf(std::uint32_t faceId) const;
 
     const DelaunayTriangulation* current = nullptr;  // the triangulation the diagram matches

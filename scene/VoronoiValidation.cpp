@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/triangulation/DelaunayFace.h"
 #include "geometry/kernel/Vertex.h"
 #include "geometry/kernel/ViolationReport.h"
+#include "geometry/triangulation/DelaunayFace.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ bool hasNeighbor(const VoronoiVertex* record, const VoronoiVertex* neighbor) {
 
 }  // namespace
 
-std::vector<std::string> voronoiViolations(const std::map<std::uint32_t, VoronoiVertex*>& voronoi,
+std::vector<std::string> voronoiViolations(const VoronoiMap& voronoi,
                                            const DelaunayTriangulation& triangulation) {
     std::vector<std::string> found;
     const auto& faces = triangulation.faceMap;

@@ -19,5 +19,5 @@
 //    from the three corners (to a relative 1e-6).
 // Returns one line per violation found (when the records do not match the faces one to one,
 // only those); empty when the map is sound.
-std::vector<std::string> voronoiViolations(const std::map<std::uint32_t, VoronoiVertex*>& voronoi,
+std::vector<std::string> voronoiViolations(const VoronoiMap& voronoi,
                                            const DelaunayTriangulation& triangulation);

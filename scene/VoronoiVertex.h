@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "geometry/kernel/IdMap.h"
+
 // One vertex of the Voronoi diagram: the circumcentre of one triangulation face, linked to the
 // vertices of the faces across its three edges.
 struct VoronoiVertex {
@@ -24,3 +26,6 @@ struct VoronoiVertex {
     double centerStorage[2];
     VoronoiVertex* neighborStorage[neighborCount];
 };
+
+// A Voronoi diagram: one record per triangulation face, keyed by the face's id.
+using VoronoiMap = IdMap<VoronoiVertex*>;

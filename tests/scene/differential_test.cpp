@@ -55,7 +55,6 @@ namespace {
 
 using Point3 = std::array<double, 3>;
 using Cycle = std::vector<Point3>;
-using VoronoiMap = std::map<std::uint32_t, VoronoiVertex*>;
 
 // Values computed from a corner order may differ by rounding between two rotations.
 constexpr double relativeTolerance = 1e-12;
@@ -461,8 +460,7 @@ void expectSameAsRebuildInPlace(const Scene& scene, bool justReset) {
     std::map<const VoronoiVertex*, std::uint32_t> rebuiltKeyOf;
     for (const auto& [id, record] : rebuilt) rebuiltKeyOf[record] = id;
     ASSERT_EQ(scene.voronoi.size(), rebuilt.size());
-    for (auto a = scene.voronoi.cbegin(), e = rebuilt.cbegin(); a != scene.voronoi.cend();
-         ++a, ++e) {
+    for (auto a = scene.voronoi.begin(), e = rebuilt.begin(); a != scene.voronoi.end(); ++a, ++e) {
         ASSERT_EQ(a->first, e->first) << "Voronoi map keys differ";
         EXPECT_EQ(a->second->center[0], e->second->center[0]);
         EXPECT_EQ(a->second->center[1], e->second->center[1]);

@@ -19,8 +19,6 @@
 
 namespace {
 
-using VoronoiMap = std::map<std::uint32_t, VoronoiVertex*>;
-
 int nullNeighborCount(const VoronoiMap& voronoi) {
     int count = 0;
     for (const auto& entry : voronoi) {
@@ -261,8 +259,9 @@ TEST(VoronoiChecker, ReportsEveryKindOfCorruption) {
          }},
         {"a record too few",
          [](VoronoiMap& v) {
-             delete v.rbegin()->second;
-             v.erase(std::prev(v.end()));
+             const auto last = *v.rbegin();
+             delete last.second;
+             v.erase(last.first);
          }},
     };
     std::mt19937 generator(8);

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "app/ClickPlacement.h"
-#include "geometry/triangulation/DelaunayFace.h"
 #include "geometry/kernel/Vertex.h"
+#include "geometry/triangulation/DelaunayFace.h"
 #include "tests/support/ClickFamilies.h"
 #include "tests/support/SceneChecks.h"
 

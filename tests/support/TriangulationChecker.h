@@ -8,8 +8,8 @@
 #include "geometry/triangulation/DelaunayTriangulation.h"
 #include "geometry/triangulation/TriangulationValidation.h"
 
-// The triangulation validators (geometry/triangulation/TriangulationValidation.h) for GoogleTest: the same
-// lists, and assertion results that spell out the first few violations.
+// The triangulation validators (geometry/triangulation/TriangulationValidation.h) for GoogleTest:
+// the same lists, and assertion results that spell out the first few violations.
 //
 //   EXPECT_TRUE(TriangulationChecker::check(triangulation));
 //   EXPECT_TRUE(TriangulationChecker::checkEmptyCircles(triangulation));

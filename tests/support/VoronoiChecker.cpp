@@ -5,7 +5,7 @@
 
 #include "tests/support/FaultLog.h"
 
-::testing::AssertionResult checkVoronoi(const std::map<std::uint32_t, VoronoiVertex*>& voronoi,
+::testing::AssertionResult checkVoronoi(const VoronoiMap& voronoi,
                                         const DelaunayTriangulation& triangulation) {
     FaultLog faults("Voronoi");
     for (const std::string& violation : voronoiViolations(voronoi, triangulation)) {

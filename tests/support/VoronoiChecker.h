@@ -11,5 +11,5 @@
 
 // The Voronoi validator (scene/VoronoiValidation.h) as an assertion result: failure with a
 // description of the first few violations.
-::testing::AssertionResult checkVoronoi(const std::map<std::uint32_t, VoronoiVertex*>& voronoi,
+::testing::AssertionResult checkVoronoi(const VoronoiMap& voronoi,
                                         const DelaunayTriangulation& triangulation);
