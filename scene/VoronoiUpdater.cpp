@@ -17,9 +17,8 @@ bool linksTo(const VoronoiVertex* record, const VoronoiVertex* other) {
     return false;
 }
 
-// Every neighbour of the record links back to it. An update relies on it: the flood over the
-// removed records tells them from the surviving ones by their links back, and finds every
-// record that still points at a removed one only while links are mutual.
+// Every neighbour of the record links back to it. An update relies on it: only while links are
+// mutual does relinking the outline leave no surviving record pointing at a removed one.
 bool linksBack(const VoronoiVertex* record) {
     for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
         const VoronoiVertex* neighbour = record->neighbors[i];
@@ -62,20 +61,16 @@ int cornerOffEdge(const Geometry::Face* face, const Vertex* a, const Vertex* b) 
 void VoronoiUpdater::rebuild(const DelaunayTriangulation& triangulation, VoronoiMap& voronoi) {
     releaseVoronoiDiagram(voronoi);
     buildVoronoiDiagram(triangulation, voronoi);
-    faceIdOf.clear();
-    for (const auto& [faceId, record] : voronoi) faceIdOf.emplace(record, faceId);
     firstUnseenFaceId = nextFaceId;
-    // A triangulation whose adjacency is out of step gives links that are not mutual; updates
-    // could then miss a record that points at one they remove, so every later one rebuilds.
+    // A triangulation whose adjacency is out of step gives links that are not mutual; an update
+    // tells the records it removes by the links of the surviving ones, so every later one
+    // rebuilds.
     bool mutual = true;
     for (const auto& entry : voronoi) mutual = mutual && linksBack(entry.second);
     current = mutual ? &triangulation : nullptr;
 }
 
-void VoronoiUpdater::forget() {
-    current = nullptr;
-    faceIdOf.clear();
-}
+void VoronoiUpdater::forget() { current = nullptr; }
 
 // An insertion replaces a cavity of old triangles by new ones that tile the same region:
 //
@@ -83,23 +78,17 @@ void VoronoiUpdater::forget() {
 //      . \ R / .          R: removed triangles (their records go)
 //      B - v - B          new triangles fan around v and meet the B across the outline
 //
-// 1. The new faces are those of faceMap from firstUnseenFaceId on; each gets a record at the
-//    map's end. The records to remove are the old ones whose face left faceMap; their number is
-//    known from the sizes.
-// 2. Link the new records as the build would. Across each outline edge, the B record's slot
-//    that faces the cavity named a removed record and now names the new one: after this no
-//    surviving record links to a removed one.
-// 3. The removed records are found by a flood from one of those former names: a removed
-//    record's neighbours are removed records, which still link back to it, or B records,
-//    which no longer do. The triangles of a cavity have no corner inside it, so its records
-//    form a tree and the flood needs no visited set; it stops at the count. If it finds fewer
-//    (a cavity that touches no surviving triangle, like the first split of the super-triangle),
-//    rebuild.
-// 4. Remove those records.
-// Records out of step with the triangulation (a link to a record this updater does not know,
-// links that are not mutual, a face that left the map, a surviving face's record reached by
-// the flood) make it rebuild instead: the update never reads a record it has released, never
-// releases a record twice and never throws on a missing entry.
+// 1. The new faces are those of faceMap from firstUnseenFaceId on; the removed ones those the
+//    triangulation says its last insert took out, less those it made itself. With no new face
+//    nothing was inserted and nothing changes. The sizes must agree, and every removed face
+//    must have its record here.
+// 2. Each new face gets a record at the map's end, linked as the build would link it. Across
+//    each outline edge, the B record's slot that faces the cavity named a removed record and
+//    now names the new one: after this no surviving record links to a removed one.
+// 3. Remove the records of the removed faces.
+// Records out of step with the triangulation (sizes that do not agree, a removed face without a
+// record, a B slot that named no removed record, links that are not mutual) make it rebuild
+// instead: the update never reads a record it has released and never throws on a missing entry.
 void VoronoiUpdater::update(const DelaunayTriangulation& triangulation, VoronoiMap& voronoi) {
     if (current != &triangulation) {
         rebuild(triangulation, voronoi);
@@ -109,15 +98,27 @@ void VoronoiUpdater::update(const DelaunayTriangulation& triangulation, VoronoiM
 
     // 1.
     added.clear();
-    fresh.clear();
     for (auto it = faceMap.lower_bound(firstUnseenFaceId); it != faceMap.end(); ++it) {
         added.push_back(it->second);
     }
-    if (voronoi.size() + added.size() < faceMap.size()) {
+    if (added.empty() && voronoi.size() == faceMap.size()) return;
+    removed.clear();
+    for (const std::uint32_t faceId : triangulation.lastRemovedFaceIds()) {
+        if (faceId >= firstUnseenFaceId) continue;  // made by the same insert
+        const auto entry = voronoi.find(faceId);
+        if (entry == voronoi.end()) {
+            rebuild(triangulation, voronoi);
+            return;
+        }
+        removed.push_back(entry->second);
+    }
+    if (added.empty() || voronoi.size() + added.size() != faceMap.size() + removed.size()) {
         rebuild(triangulation, voronoi);
         return;
     }
-    const std::size_t removedCount = voronoi.size() + added.size() - faceMap.size();
+
+    // 2.
+    fresh.clear();
     for (const Geometry::DelaunayFace* face : added) {
         auto* record = new VoronoiVertex(face->centerX, face->centerY);
         const auto entered = voronoi.emplace(face->id, record);
@@ -126,16 +127,18 @@ void VoronoiUpdater::update(const DelaunayTriangulation& triangulation, VoronoiM
             rebuild(triangulation, voronoi);
             return;
         }
-        faceIdOf[record] = face->id;
         fresh.push_back(record);
     }
-
-    // 2. to 4.
-    if (!linkNewRecords(voronoi) || !findRemoved(triangulation, removedCount) ||
-        !dropRemoved(voronoi)) {
+    if (!linkNewRecords(voronoi)) {
         rebuild(triangulation, voronoi);
         return;
     }
+
+    // 3.
+    for (const std::uint32_t faceId : triangulation.lastRemovedFaceIds()) {
+        if (faceId < firstUnseenFaceId) voronoi.erase(faceId);
+    }
+    for (VoronoiVertex* record : removed) delete record;
     firstUnseenFaceId = nextFaceId;
     bool mutual = true;
     for (const VoronoiVertex* record : fresh) mutual = mutual && linksBack(record);
@@ -145,7 +148,6 @@ void VoronoiUpdater::update(const DelaunayTriangulation& triangulation, VoronoiM
 
 bool VoronoiUpdater::linkNewRecords(const VoronoiMap& voronoi) {
     relinked.clear();
-    seed = nullptr;
     for (std::size_t k = 0; k < added.size(); ++k) {
         const Geometry::DelaunayFace* face = added[k];
         VoronoiVertex* record = fresh[k];
@@ -160,58 +162,21 @@ bool VoronoiUpdater::linkNewRecords(const VoronoiMap& voronoi) {
             const auto found = voronoi.find(across->id);
             if (found == voronoi.end()) continue;
             // A surviving triangle across the outline. The build would link its slot of the
-            // shared edge to whatever that slot's corner names across; it must name this face.
+            // shared edge to whatever that slot's corner names across; it must name this face,
+            // and the slot must have named the record of a removed face.
             VoronoiVertex* survivor = found->second;
             const int slot =
                 cornerOffEdge(across, face->vertices[(i + 1) % VoronoiVertex::neighborCount],
                               face->vertices[(i + 2) % VoronoiVertex::neighborCount]);
             if (slot < 0 || faceAcross(across, slot) != face) return false;
-            if (seed == nullptr) seed = survivor->neighbors[slot];
+            if (std::find(removed.begin(), removed.end(), survivor->neighbors[slot]) ==
+                removed.end()) {
+                return false;
+            }
             survivor->neighbors[slot] = record;
             record->neighbors[i] = survivor;
             relinked.push_back(survivor);
         }
-    }
-    return true;
-}
-
-bool VoronoiUpdater::findRemoved(const DelaunayTriangulation& triangulation,
-                                 std::size_t removedCount) {
-    removed.clear();
-    pending.clear();
-    // Only records of this diagram are read or followed: a link elsewhere may point at a
-    // released one.
-    auto reach = [&](VoronoiVertex* record, const VoronoiVertex* from) {
-        const auto known = faceIdOf.find(record);
-        if (known == faceIdOf.end()) return false;
-        if (from == nullptr || linksTo(record, from))
-            pending.push_back({record, from, known->second});
-        return true;
-    };
-    if (seed != nullptr && !reach(seed, nullptr)) return false;
-    while (!pending.empty()) {
-        const FloodStep step = pending.back();
-        pending.pop_back();
-        if (removed.size() == removedCount) return false;  // more than the insertion removed
-        if (triangulation.faceMap.count(step.faceId) != 0) return false;  // a surviving record
-        removed.push_back({step.record, step.faceId});
-        for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
-            VoronoiVertex* neighbour = step.record->neighbors[i];
-            if (neighbour == nullptr || neighbour == step.from) continue;
-            if (!reach(neighbour, step.record)) return false;
-        }
-    }
-    return removed.size() == removedCount;
-}
-
-bool VoronoiUpdater::dropRemoved(VoronoiMap& voronoi) {
-    for (const Removal& removal : removed) {
-        const auto entry = voronoi.find(removal.faceId);
-        // A record the flood met twice (links that form a cycle) is already gone.
-        if (entry == voronoi.end() || entry->second != removal.record) return false;
-        voronoi.erase(removal.faceId);
-        faceIdOf.erase(removal.record);
-        delete removal.record;
     }
     return true;
 }

@@ -3,17 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "geometry/triangulation/DelaunayTriangulation.h"
 #include "scene/VoronoiVertex.h"
 
 // Keeps a Voronoi map equal to buildVoronoiDiagram of a triangulation that only grows by
-// insertions, touching only the records an insertion changed. It remembers the first face id
-// that the last build did not see: since face ids only grow, the faces a later insertion created
-// are exactly those of faceMap from that id on, and every other change is the removal of faces
-// the diagram still holds. It owns its index from each record to the face it was made for.
+// insertions, touching only the records an insertion changed, once after each insertion. It
+// remembers the first face id that the last build did not see: since face ids only grow, the
+// faces an insertion created are exactly those of faceMap from that id on; the faces it removed
+// the triangulation lists itself.
 class VoronoiUpdater {
   public:
     // The whole rebuild (buildVoronoiDiagram), after which updates may follow.
@@ -29,35 +28,17 @@ class VoronoiUpdater {
     void forget();
 
   private:
-    // A record taken for removal with the key it has in the diagram.
-    struct Removal {
-        VoronoiVertex* record;
-        std::uint32_t faceId;
-    };
-    // A record still to be visited by the flood over the removed records, the record it was
-    // reached from (not followed back) and its key.
-    struct FloodStep {
-        VoronoiVertex* record;
-        const VoronoiVertex* from;
-        std::uint32_t faceId;
-    };
-
-    // Parts of update; each returns false where the update cannot vouch for its result.
+    // Step 2 of update: links the new records and turns the surviving records across the
+    // outline to them; false where the update cannot vouch for its result.
     bool linkNewRecords(const VoronoiMap& voronoi);
-    bool findRemoved(const DelaunayTriangulation& triangulation, std::size_t removedCount);
-    bool dropRemoved(VoronoiMap& voronoi);
     VoronoiVertex* newRecordOf(std::uint32_t faceId) const;
 
     const DelaunayTriangulation* current = nullptr;  // the triangulation the diagram matches
     std::uint32_t firstUnseenFaceId = 0;
-    // The id of the face each record of the diagram was made for (its key in the map).
-    std::unordered_map<const VoronoiVertex*, std::uint32_t> faceIdOf;
 
     // Working lists of one update, kept between updates so that their storage is reused.
     std::vector<const Geometry::DelaunayFace*> added;  // the new faces, ascending id
     std::vector<VoronoiVertex*> fresh;                 // their records, in the same order
+    std::vector<VoronoiVertex*> removed;               // the records of the removed faces
     std::vector<VoronoiVertex*> relinked;  // surviving records across the cavity's outline
-    VoronoiVertex* seed = nullptr;         // a removed record, where the flood starts
-    std::vector<Removal> removed;
-    std::vector<FloodStep> pending;
 };

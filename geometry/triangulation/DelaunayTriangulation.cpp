@@ -89,7 +89,10 @@ DelaunayFace* DelaunayTriangulation::locate(const Vertex* p) {
 
 void DelaunayTriangulation::enterFace(DelaunayFace* face) { faceMap.emplace(face->id, face); }
 
-void DelaunayTriangulation::removeFace(DelaunayFace* face) { faceMap.erase(face->id); }
+void DelaunayTriangulation::removeFace(DelaunayFace* face) {
+    faceMap.erase(face->id);
+    removedFaceIds.push_back(face->id);
+}
 
 // Inserting v:
 //   1. locate the oldest triangle that contains v (none: v lies outside the super-triangle, or
@@ -101,6 +104,7 @@ void DelaunayTriangulation::removeFace(DelaunayFace* face) { faceMap.erase(face-
 // Every decision is exact, so the result is the Delaunay triangulation of the points and the
 // super corners under the tie rule of inCircleSign, whatever the order of insertion.
 bool DelaunayTriangulation::insert(Vertex* v) {
+    removedFaceIds.clear();
     DelaunayFace* container = locate(v);  // 1
     if (container == nullptr || atACorner(container, v)) return false;
     DelaunayFace* pieces[3];

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "geometry/kernel/Vertex.h"
 #include "geometry/triangulation/DelaunayFace.h"
@@ -56,6 +57,10 @@ class DelaunayTriangulation {
     // null when none does. Changes nothing in the triangulation.
     Geometry::DelaunayFace* locate(const Vertex* p);
 
+    // The ids of the triangles the last insert took out of faceMap, in the order it took them
+    // (triangles it made and flipped away again among them); empty after a refused insert.
+    const std::vector<std::uint32_t>& lastRemovedFaceIds() const { return removedFaceIds; }
+
     // The locator in use, or null when this triangulation locates by the scan.
     const PointLocator* pointLocator() const { return locator.get(); }
 
@@ -75,4 +80,5 @@ class DelaunayTriangulation {
               Geometry::DelaunayFace* flipped[2]);
 
     std::unique_ptr<PointLocator> locator;  // null: locate by the scan
+    std::vector<std::uint32_t> removedFaceIds;
 };

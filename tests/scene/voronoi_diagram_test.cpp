@@ -411,3 +411,30 @@ TEST(VoronoiUpdater, SurvivorAcrossTheOutlineNamingAnotherFaceMakesItRebuild) {
 }
 
 }  // namespace
+
+namespace {
+
+// The update reads which triangles the last insertion removed from the triangulation itself, so
+// it must notice when it was not called after every insertion (the list then tells only of the
+// last one) and when none happened since its last call.
+TEST(VoronoiUpdater, SkippedOrRepeatedUpdatesGiveTheRebuildsDiagram) {
+    std::mt19937 generator(31);
+    DelaunayTriangulation triangulation;
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(insertRandomPoint(triangulation, generator));
+    VoronoiMap voronoi;
+    VoronoiUpdater updater;
+    updater.rebuild(triangulation, voronoi);
+    // Insertions between updates: none, one, two and three.
+    for (int between : {0, 1, 2, 3, 1, 0}) {
+        SCOPED_TRACE(testing::Message() << between << " insertions before the update");
+        for (int i = 0; i < between; ++i) ASSERT_TRUE(insertRandomPoint(triangulation, generator));
+        ASSERT_NO_THROW(updater.update(triangulation, voronoi));
+        VoronoiMap reference;
+        buildVoronoiDiagram(triangulation, reference);
+        EXPECT_EQ(diagramByKeys(voronoi), diagramByKeys(reference));
+        releaseVoronoiDiagram(reference);
+    }
+    releaseVoronoiDiagram(voronoi);
+}
+
+}  // namespace
