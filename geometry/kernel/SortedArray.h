@@ -119,6 +119,11 @@ class SortedMap {
     // Adds (key, value) unless key is there: the entry under key, and whether it was added.
     std::pair<iterator, bool> emplace(const Key& key, const Value& value) {
         reserveFirst();  // before the search: a first reservation moves the entries
+        if (entries.empty() || entries.back().first < key) {
+            // The usual case: keys are ids, and the newest record has the largest.
+            entries.emplace_back(key, value);
+            return {entries.end() - 1, true};
+        }
         const auto at = lowerBound(key);
         if (at != entries.end() && at->first == key) return {at, false};
         return {entries.insert(at, value_type(key, value)), true};
