@@ -34,27 +34,28 @@ class DualTable {
     }
     void clear();
     // The entries held, of faces in the hull and of faces that have left it.
-    std::size_t size() const { return duals.size(); }
+    std::size_t size() const { return entries; }
 
   private:
-    // A slot of the hash: the id of a face and where its dual is in `duals`.
+    // A slot of the hash: the id of a face and its dual, side by side so that a lookup reads one
+    // place in memory.
     struct Slot {
-        std::uint32_t id;
-        std::uint32_t entry;
+        std::uint32_t id = 0;
+        bool taken = false;
+        Envelope::FaceDual dual;
     };
-    static constexpr std::uint32_t emptySlot = UINT32_MAX;
     // Multiplier of Fibonacci hashing (2^32 over the golden ratio): ids that follow one another,
     // or run with a common stride, spread over the whole table.
     static constexpr std::uint32_t hashMultiplier = 2654435769u;
 
-    std::vector<Envelope::FaceDual> duals;  // in the order the faces were added
     // A power of two of slots, at most half of them taken; empty when nothing was added.
     std::vector<Slot> slots;
+    std::size_t entries = 0;  // the slots taken
     LiftSurface surface{0.0, 0.0, 0.0, 0.0};
 
     void insert(std::uint32_t id, const Envelope::FaceDual& dual);
-    // The slots afresh with room for `entries`, for the entries of `duals` whose ids `ids` gives.
-    void rehash(std::size_t entries, const std::vector<std::uint32_t>& ids);
+    // The slots afresh with room for `room` entries, taking the entries of `from`.
+    void rehash(std::size_t room, const std::vector<Slot>& from);
     // The slot where the search for id starts: the top bits of its hash, the ones every bit of
     // the id reaches.
     std::size_t home(std::uint32_t id) const {
@@ -65,8 +66,8 @@ class DualTable {
     const Envelope::FaceDual* find(std::uint32_t id) const {
         if (slots.empty()) return nullptr;
         const std::size_t mask = slots.size() - 1;
-        for (std::size_t at = home(id); slots[at].entry != emptySlot; at = (at + 1) & mask) {
-            if (slots[at].id == id) return &duals[slots[at].entry];
+        for (std::size_t at = home(id); slots[at].taken; at = (at + 1) & mask) {
+            if (slots[at].id == id) return &slots[at].dual;
         }
         return nullptr;
     }

@@ -14,6 +14,13 @@ namespace {
 
 // A whole rebuild leaves room in its index for this many times the vertices it has.
 constexpr std::size_t indexRoomFactor = 2;
+// Slots of the position hash per entry at the least: a hash at most half full keeps the probes
+// of a lookup short.
+constexpr std::size_t positionSlotsPerEntry = 2;
+// Multiplier of Fibonacci hashing (2^32 over the golden ratio): ids that follow one another, or
+// run with a common stride, spread over the whole table.
+constexpr std::uint32_t hashMultiplier = 2654435769u;
+constexpr std::uint32_t noPosition = std::numeric_limits<std::uint32_t>::max();
 
 }  // namespace
 
@@ -35,6 +42,7 @@ void EnvelopeUpdater::release(std::list<HullFace*>& envelope) {
     envelope.clear();
     current = nullptr;
     index.clear();
+    positions.clear();
     duals.clear();
     records.releaseAll();
 }
@@ -49,6 +57,44 @@ void EnvelopeUpdater::remake(Entry& entry, const LiftSurface& s, Ids ids) {
     }
     if (ids == Ids::fresh) Envelope::renumberEnvelopeFace(entry.record);
     Envelope::placeCorners(entry.record, entry.vertex, walk.corners, s);
+}
+
+std::size_t EnvelopeUpdater::homeOf(std::uint32_t id) const {
+    const std::uint64_t product = std::uint64_t{id * hashMultiplier} * positions.size();
+    return static_cast<std::size_t>(product >> 32);
+}
+
+std::size_t EnvelopeUpdater::positionOf(std::uint32_t id) const {
+    if (positions.empty()) return index.size();
+    const std::size_t mask = positions.size() - 1;
+    for (std::size_t at = homeOf(id); positions[at].position != noPosition; at = (at + 1) & mask) {
+        if (positions[at].id == id) return positions[at].position;
+    }
+    return index.size();
+}
+
+void EnvelopeUpdater::notePosition(std::uint32_t id, std::size_t position) {
+    if (positionSlotsPerEntry * (position + 1) > positions.size()) {
+        indexPositions();
+        return;
+    }
+    const std::size_t mask = positions.size() - 1;
+    std::size_t at = homeOf(id);
+    while (positions[at].position != noPosition) at = (at + 1) & mask;
+    positions[at] = {id, static_cast<std::uint32_t>(position)};
+}
+
+void EnvelopeUpdater::indexPositions() {
+    // Room for as many entries as the index has room for.
+    std::size_t size = 1;
+    while (size < positionSlotsPerEntry * std::max(index.capacity(), index.size() + 1)) size *= 2;
+    positions.assign(size, PositionSlot{0, noPosition});
+    const std::size_t mask = positions.size() - 1;
+    for (std::size_t k = 0; k < index.size(); ++k) {
+        std::size_t at = homeOf(index[k].vertexId);
+        while (positions[at].position != noPosition) at = (at + 1) & mask;
+        positions[at] = {index[k].vertexId, static_cast<std::uint32_t>(k)};
+    }
 }
 
 bool EnvelopeUpdater::holdsIndexedFaces(const std::list<HullFace*>& envelope) const {
@@ -85,6 +131,7 @@ void EnvelopeUpdater::rebuild(const ConvexHull& hull, const LiftSurface& s,
         index.push_back({v, id, face, *face, v->incidentFaces.size()});
         ++face;
     }
+    indexPositions();
     remember(hull, s);
 }
 
@@ -111,27 +158,27 @@ void EnvelopeUpdater::update(const ConvexHull& hull, const LiftSurface& s,
     }
 
     // 1.
+    //    The new faces share most of their corners (a click's faces form a fan around its
+    //    point), so each corner is kept once by a look through the few kept so far.
     remade.clear();
     newFaces.clear();
+    const auto keepOnce = [this](const Vertex* v) {
+        if (std::find(remade.begin(), remade.end(), v) == remade.end()) remade.push_back(v);
+    };
     for (auto it = hull.faceMap.lower_bound(firstUnseenFaceId); it != hull.faceMap.end(); ++it) {
         newFaces.push_back(it->second);
-        for (int c = 0; c < it->second->vertexCount; ++c) remade.push_back(it->second->vertices[c]);
+        for (int c = 0; c < it->second->vertexCount; ++c) keepOnce(it->second->vertices[c]);
     }
-    const auto firstNew = hull.vertexMap.upper_bound(index.back().vertexId);
+    //    The vertices newer than the list's are the last of the hull's, found from its end.
     newVertices.clear();
-    for (auto it = firstNew; it != hull.vertexMap.end(); ++it) newVertices.push_back(it->second);
-    remade.insert(remade.end(), newVertices.begin(), newVertices.end());
-    const auto byId = [](const Vertex* a, const Vertex* b) { return a->id < b->id; };
-    std::sort(remade.begin(), remade.end(), byId);
-    remade.erase(std::unique(remade.begin(), remade.end()), remade.end());
+    for (auto it = hull.vertexMap.rbegin();
+         it != hull.vertexMap.rend() && it->first > index.back().vertexId; ++it) {
+        newVertices.push_back(it->second);
+        keepOnce(it->second);
+    }
+    std::reverse(newVertices.begin(), newVertices.end());
 
     // 2.
-    const auto entryOf = [this](std::uint32_t id) {
-        const auto at = std::lower_bound(
-            index.begin(), index.end(), id,
-            [](const Entry& entry, std::uint32_t value) { return entry.vertexId < value; });
-        return at != index.end() && at->vertexId == id ? at : index.end();
-    };
     bool keeps = index.size() + newVertices.size() == hull.vertexMap.size() &&
                  hull.vertexMap.begin()->first == index.front().vertexId;
     std::size_t degreeNow = 0;
@@ -142,11 +189,12 @@ void EnvelopeUpdater::update(const ConvexHull& hull, const LiftSurface& s,
     // the hull's oldest), or one of the new vertices.
     for (const Vertex* v : remade) {
         degreeNow += v->incidentFaces.size();
-        const auto entry = entryOf(v->id);
-        if (entry != index.end()) {
-            keeps = keeps && entry->vertex == v;
-            degreeBefore += entry->degree;
-            remadeEntries.emplace_back(static_cast<std::size_t>(entry - index.begin()), v);
+        const std::size_t at = positionOf(v->id);
+        if (at < index.size()) {
+            const Entry& entry = index[at];
+            keeps = keeps && entry.vertex == v;
+            degreeBefore += entry.degree;
+            remadeEntries.emplace_back(at, v);
         } else {
             // Only new vertices lack a face.
             keeps =
@@ -154,6 +202,8 @@ void EnvelopeUpdater::update(const ConvexHull& hull, const LiftSurface& s,
         }
     }
     keeps = keeps && 3 * hull.faceMap.size() - degreeNow == 3 * faceCount - degreeBefore;
+    // Remade in ascending position, that is in ascending vertex id.
+    std::sort(remadeEntries.begin(), remadeEntries.end());
     if (!keeps) {
         rebuild(hull, s, envelope);
         return;
@@ -171,6 +221,7 @@ void EnvelopeUpdater::update(const ConvexHull& hull, const LiftSurface& s,
         HullFace* face = Envelope::makeEnvelopeFace(v, walk.corners, s, &records);
         index.push_back(
             {v, v->id, envelope.insert(envelope.end(), face), face, v->incidentFaces.size()});
+        notePosition(v->id, index.size() - 1);
     }
     remember(hull, s);
 }
@@ -234,6 +285,7 @@ void EnvelopeUpdater::relift(const ConvexHull& hull, const LiftSurface& s,
     }
     for (Entry& entry : reordered) envelope.splice(envelope.end(), envelope, entry.face);
     index.swap(reordered);
+    indexPositions();
 
     // 3. Each hull face's dual once; one set of arrays for every ring.
     duals.fill(hull, s);

@@ -70,6 +70,20 @@ class EnvelopeUpdater {
     // One entry per face of the list, in ascending vertex id: a click's new vertex is the
     // newest, so entries are only ever appended or replaced in place.
     std::vector<Entry> index;
+    // Where each entry is in the index, by vertex id (open addressing): a click looks up the
+    // entries of its remade vertices in one probe or a few instead of a search of the index.
+    struct PositionSlot {
+        std::uint32_t id;
+        std::uint32_t position;  // none: the slot is empty
+    };
+    std::vector<PositionSlot> positions;  // a power of two of slots, at most half taken
+    // The entry of the vertex with this id: its position in the index, or index.size().
+    std::size_t positionOf(std::uint32_t id) const;
+    // After the entry at `position` (the last) was appended.
+    void notePosition(std::uint32_t id, std::size_t position);
+    // The positions afresh from the index.
+    void indexPositions();
+    std::size_t homeOf(std::uint32_t id) const;
 
     // The faces and corners this object made.
     EnvelopeRecords records;

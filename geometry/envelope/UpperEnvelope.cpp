@@ -292,20 +292,49 @@ void renumberEnvelopeFace(HullFace* face) {
     face->number();
 }
 
+namespace {
+
+// Plane order, then height: the order in which a face's corner cycle starts at its first corner.
+bool comesFirstByPoint(const Point& a, const Point& b) {
+    if (precedesInPlane(a.data(), b.data())) return true;
+    if (precedesInPlane(b.data(), a.data())) return false;
+    return a[2] < b[2];
+}
+
+// Where the face's corner cycle starts among `corners` taken backwards (the face's order): at
+// the first corner in the plane, or, of several corners at exactly that point (two faces with
+// one dual point), at the one that starts their run in the cycle.
+int cycleStart(const std::vector<Corner>& corners, int n) {
+    const auto at = [&corners, n](int k) -> const Point& {
+        return corners[static_cast<std::size_t>(n - 1 - k)].at;
+    };
+    int first = 0;
+    for (int k = 1; k < n; ++k) {
+        if (comesFirstByPoint(at(k), at(first))) first = k;
+    }
+    for (int step = 0; step < n && at((first + n - 1) % n) == at(first); ++step) {
+        first = (first + n - 1) % n;
+    }
+    return first;
+}
+
+}  // namespace
+
 void placeCorners(HullFace* face, const Vertex* v, const std::vector<Corner>& corners,
                   const LiftSurface& s) {
     const int count = face->vertexCount;
+    // The ring runs clockwise around v seen from outside the hull, below its lower faces: seen
+    // from above the corners then turn counterclockwise, and backwards they run clockwise, as an
+    // envelope face does. No orientation is tested. The face's records take the corners in that
+    // order from the start of the cycle, each written once where it belongs.
+    const int first = cycleStart(corners, count);
     for (int i = 0; i < count; ++i) {
-        const Corner& corner = corners[static_cast<std::size_t>(i)];
+        const int k = (first + i) % count;
+        const Corner& corner = corners[static_cast<std::size_t>(count - 1 - k)];
         Vertex* record = face->vertices[i];
         for (int axis = 0; axis < 3; ++axis) record->coords[axis] = corner.at[axis];
         record->placeTolerance = corner.tolerance;
     }
-    // The ring runs clockwise around v seen from outside the hull, below its lower faces: seen
-    // from above the corners then turn counterclockwise, and backwards they run clockwise, as an
-    // envelope face does. No orientation is tested.
-    std::reverse(face->vertices, face->vertices + count);
-    Geometry::startAtFirstInPlane(face->vertices, count);
     const Plane plane = tangentPlane(v, s);
     std::copy(plane.begin(), plane.end(), face->normal);
 }

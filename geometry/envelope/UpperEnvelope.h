@@ -115,10 +115,10 @@ void ringCorners(const Vertex* v, const std::vector<const Geometry::HullFace*>& 
                  const std::vector<FaceDual>& duals, const LiftSurface& s,
                  std::vector<Corner>& corners);
 
-// A new envelope face for v with new corners at `corners`, made in that order (each corner
-// takes the next vertex id, then the face the next face id), ordered clockwise seen from above,
-// with v's tangent plane as its normal. Its records come from `records`, or from the heap when
-// that is null.
+// A new envelope face for v with new corners at `corners` (in ring order), ordered clockwise
+// seen from above, with v's tangent plane as its normal. Its corner records take the next vertex
+// ids in the face's corner order, then the face the next face id. Its records come from `records`,
+// or from the heap when that is null.
 Geometry::HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>& corners,
                                      const LiftSurface& s, EnvelopeRecords* records = nullptr);
 
@@ -127,9 +127,10 @@ Geometry::HullFace* makeEnvelopeFace(const Vertex* v, const std::vector<Corner>&
 // the next face id. For a face about to take new corners (placeCorners) in its old records.
 void renumberEnvelopeFace(Geometry::HullFace* face);
 
-// Writes `corners` (as many as the face has, in ring order) into the face's corner records, puts
-// them in the face's corner order (clockwise seen from above, from the corner first in the
-// plane) and sets its plane to v's tangent plane: a face made by makeEnvelopeFace, or one given
+// Writes `corners` (as many as the face has, in ring order) into the face's corner records in
+// the face's corner order (clockwise seen from above, from the corner first in the plane: the
+// record at each place of the face's array keeps its place and takes the corner that belongs
+// there) and sets its plane to v's tangent plane: a face made by makeEnvelopeFace, or one given
 // its new corners after a relift.
 void placeCorners(Geometry::HullFace* face, const Vertex* v, const std::vector<Corner>& corners,
                   const LiftSurface& s);

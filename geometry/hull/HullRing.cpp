@@ -17,7 +17,46 @@ Face* lowestIdFace(const Vertex* v) {
     return lowest;
 }
 
+namespace {
+
+// The slot of v among f's corners, or -1 when v is none of them.
+int slotOf(const HullFace* f, const Vertex* v) {
+    for (int slot = 0; slot < f->vertexCount; ++slot) {
+        if (f->vertices[slot] == v) return slot;
+    }
+    return -1;
+}
+
+// The ring by links alone, from any incident face: true when the links from that face lead,
+// through faces that all have v as a corner, back to it in exactly as many steps as v has
+// incident faces. Deterministic links that return to the start first at step m pass m distinct
+// faces; with v's incident set holding exactly the faces v is a corner of (as a hull's does),
+// those are its incident faces, and the ring is then turned to start at the lowest id, where
+// the walk from the lowest-id face would have started. Otherwise `ring` holds no meaning.
+bool closedRingByLinks(const Vertex* v, std::size_t m, std::vector<const HullFace*>& ring) {
+    const auto* start = static_cast<const HullFace*>(*v->incidentFaces.begin());
+    int slot = slotOf(start, v);
+    const HullFace* face = start;
+    std::size_t lowest = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        if (slot < 0 || slot >= 3) return false;
+        ring.push_back(face);
+        if (face->id < ring[lowest]->id) lowest = i;
+        face = face->neighbors[slot];
+        if (!face || (face == start) != (i + 1 == m)) return false;
+        slot = slotOf(face, v);
+    }
+    std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(lowest), ring.end());
+    return true;
+}
+
+}  // namespace
+
 void ringInto(const Vertex* v, std::vector<const HullFace*>& ring) {
+    ring.clear();
+    if (v->incidentFaces.empty()) return;
+    if (closedRingByLinks(v, v->incidentFaces.size(), ring)) return;
+    // Links that do not close: the walk from the lowest-id face, checked face by face.
     ring.clear();
     const std::size_t m = v->incidentFaces.size();
     if (m == 0) return;

@@ -16,6 +16,9 @@
 Geometry::Face** orderedRing(const Vertex* v);
 
 // The same ring into `ring` (emptied first), for a caller that walks many rings with one array.
+// The links are first followed from whichever incident face the set gives first, with no search
+// of the set for the lowest id: where they close the ring in as many steps as v has incident
+// faces, the ring is turned to start at its lowest-id face.
 void ringInto(const Vertex* v, std::vector<const Geometry::HullFace*>& ring);
 
 // The incident face of v with the lowest id, where every ring walk starts (null when none).

@@ -5,6 +5,7 @@
 #include <list>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "geometry/envelope/UpperEnvelope.h"
 #include "geometry/hull/ConvexHull.h"
 #include "geometry/hull/HullFace.h"
+#include "geometry/hull/HullRing.h"
 #include "geometry/kernel/LiftSurface.h"
 #include "geometry/kernel/Vertex.h"
 #include "tests/support/EnvelopeChecker.h"
@@ -383,6 +385,58 @@ TEST_F(RingWalk, InconsistentRingDoesNotRevisitAFace) {
     EXPECT_TRUE(listsEveryFaceOnce(v, ring));
     delete[] ring;
 }
+
+// The walk by links around a closed fan of five faces, whose lowest id is neither the first
+// face made nor, by address, the set's first: unbroken links give the ring from the lowest id
+// on; a broken link (to a face without v, back into the ring too soon, or none) must leave the
+// links for the search of the incident set. Either way the ring is orderIncidentFaces's.
+struct LinkFault {
+    const char* name;
+    int from;  // the face whose link across the edge leaving v is changed; -1 for none
+    int to;    // the face it then leads to: a fan face, 5 for the face without v, -1 for none
+};
+
+class RingByLinks : public RingWalk, public ::testing::WithParamInterface<LinkFault> {};
+
+TEST_P(RingByLinks, GivesTheRingOfTheIncidentSet) {
+    constexpr int fan = 5;
+    Vertex* v = vertex(0, 0);
+    std::vector<Vertex*> around;
+    for (int i = 0; i < fan; ++i) {
+        const double angle = 2.0 * M_PI * i / fan;
+        around.push_back(vertex(std::cos(angle), std::sin(angle)));
+    }
+    for (int i = 0; i < fan; ++i) face(v, around[(i + 1) % fan], around[i]);
+    Geometry::HullFace* away = face(around[0], around[1], around[2]);
+    // Ids out of ring order: the lowest on the third face.
+    const std::uint32_t ids[fan] = {9, 7, 1, 5, 3};
+    const std::uint32_t base = nextFaceId;
+    for (int i = 0; i < fan; ++i) faces[i]->id = base + ids[i];
+    nextFaceId = base + 10;
+    // Across the edge from v to the corner after it lies the next face of the fan.
+    for (int i = 0; i < fan; ++i) faces[i]->neighbors[0] = faces[(i + 1) % fan];
+    const LinkFault& fault = GetParam();
+    if (fault.from >= 0) faces[fault.from]->neighbors[0] = fault.to < 0 ? nullptr : faces[fault.to];
+    ASSERT_EQ(faces[fan], away);
+
+    std::vector<const Geometry::HullFace*> ring;
+    ringInto(v, ring);
+    Geometry::Face** reference = v->orderIncidentFaces();
+    ASSERT_EQ(ring.size(), static_cast<std::size_t>(fan));
+    for (int i = 0; i < fan; ++i) {
+        EXPECT_EQ(ring[i], reference[i]) << "place " << i;
+    }
+    EXPECT_EQ(ring[0], faces[2]) << "the ring starts at the lowest id";
+    delete[] reference;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RingByLinks,
+    ::testing::Values(LinkFault{"UnbrokenLinks", -1, -1}, LinkFault{"LinkToAFaceWithoutV", 1, 5},
+                      LinkFault{"LinkBackToTheStartTooSoon", 1, 0},
+                      LinkFault{"LinkIntoTheMiddleOfTheRing", 4, 2},
+                      LinkFault{"LinkToItself", 3, 3}, LinkFault{"MissingLink", 2, -1}),
+    [](const ::testing::TestParamInfo<LinkFault>& info) { return std::string(info.param.name); });
 
 TEST_F(RingWalk, VertexWithoutFacesGivesAnEmptyRing) {
     Vertex* v = vertex(0, 0);
