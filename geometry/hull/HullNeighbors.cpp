@@ -66,24 +66,38 @@ void linkShared(HullFace* const* faces, int count) {
     }
 }
 
-void linkFan(const std::vector<HullFace*>& fan, const std::vector<Vertex*>& horizon,
-             const Vertex* p, const HorizonEdges& found, const HorizonEdges& edges,
-             const std::function<bool(const HullFace*)>& inRegion, std::vector<HullFace*>& beyond) {
+void unlinkFromRegion(const HorizonEdges& found,
+                      const std::function<bool(const HullFace*)>& inRegion) {
     for (const HorizonEdge& edge : found) {
         if (!edge.beyond) continue;
         const int slot = edgeSlot(edge.beyond, edge.from, edge.to);
         if (slot >= 0 && inRegion(edge.beyond->neighbors[slot]))
             edge.beyond->neighbors[slot] = nullptr;
     }
+}
+
+void beyondOfCycle(const std::vector<Vertex*>& horizon, const HorizonEdges& edges,
+                   std::vector<HullFace*>& edgeBeyond) {
+    edgeBeyond.clear();
+    const std::size_t n = horizon.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const HorizonEdge* edge = edgeFrom(edges, horizon[i]);
+        const bool runs = edge && edge->to == horizon[(i + 1) % n];
+        edgeBeyond.push_back(runs ? edge->beyond : nullptr);
+    }
+}
+
+void linkFan(const std::vector<HullFace*>& fan, const std::vector<Vertex*>& horizon,
+             const Vertex* p, const std::vector<HullFace*>& edgeBeyond,
+             std::vector<HullFace*>& beyond) {
     beyond.clear();
     const std::size_t n = horizon.size();
     for (std::size_t i = 0; i < n; ++i) {
         Vertex* a = horizon[i];
         Vertex* b = horizon[(i + 1) % n];
-        const HorizonEdge* edge = edgeFrom(edges, a);
-        if (edge && edge->to == b && edge->beyond) {
-            linkAcross(fan[i], edge->beyond, a, b);
-            beyond.push_back(edge->beyond);
+        if (edgeBeyond[i]) {
+            linkAcross(fan[i], edgeBeyond[i], a, b);
+            beyond.push_back(edgeBeyond[i]);
         }
         linkAcross(fan[i], fan[(i + 1) % n], b, p);
     }
