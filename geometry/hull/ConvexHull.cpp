@@ -137,20 +137,27 @@ void ConvexHull::buildTetrahedron(Vertex* p) {
 }
 
 void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
-    // 1. Visible faces, in ascending id.
     std::vector<HullFace*>& visible = visibleScratch;
-    visibleFaces(p, seed, visible);
-
-    // 2. The horizon edges (from visible faces to the faces across them that are not), in
-    //    order of discovery and sorted by start. The side test is exact, so the visible faces
-    //    form a disk and their horizon one cycle.
-    HorizonEdges& found = foundEdgeScratch;
-    HorizonEdges& horizonEdges = horizonEdgeScratch;
-    horizonEdgesOf(visible, found, horizonEdges);
-
-    // 3. The horizon cycle, from its vertex first in the plane.
     std::vector<Vertex*>& horizon = horizonScratch;
-    walkHorizon(horizonEdges, horizon);
+    std::vector<HullFace*>& edgeBeyond = edgeBeyondScratch;
+    // Steps 1 to 3 in one search where it can vouch for them (searchedHorizon).
+    if (!searchedHorizon(p, seed)) {
+        // 1. Visible faces, in ascending id.
+        visibleFaces(p, seed, visible);
+
+        // 2. The horizon edges (from visible faces to the faces across them that are not), in
+        //    order of discovery and sorted by start. The side test is exact, so the visible
+        //    faces form a disk and their horizon one cycle.
+        HorizonEdges& found = foundEdgeScratch;
+        HorizonEdges& horizonEdges = horizonEdgeScratch;
+        horizonEdgesOf(visible, found, horizonEdges);
+
+        // 3. The horizon cycle, from its vertex first in the plane, and the face beyond each of
+        //    its edges. A face beyond an edge that the cycle left out no longer names the region.
+        walkHorizon(horizonEdges, horizon);
+        beyondOfCycle(horizon, horizonEdges, edgeBeyond);
+        unlinkFromRegion(found, [this](const HullFace* f) { return region.inRegion(f); });
+    }
     const int n = static_cast<int>(horizon.size());
 
     // 4. The fan, closing from h[n-1] back to h[0]; nothing when p sees no face. Each face runs
@@ -162,9 +169,7 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
         addFace(f);
         fanScratch.push_back(f);
     }
-    linkFan(
-        fanScratch, horizon, p, found, horizonEdges,
-        [this](const HullFace* f) { return region.inRegion(f); }, beyondScratch);
+    linkFan(fanScratch, horizon, p, edgeBeyond, beyondScratch);
 
     // 5. The visible faces leave only now; nothing refers to them afterwards.
     removedScratch.clear();
@@ -174,6 +179,19 @@ void ConvexHull::addToFaces(Vertex* p, HullFace* seed) {
         detach(f);
         records.release(f);
     }
+}
+
+bool ConvexHull::searchedHorizon(const Vertex* p, HullFace* seed) {
+    if (!seed || flat || !linked || !closedSurface()) return false;
+    if (!region.searchHorizon(seed, p, visibleScratch, horizonScratch, edgeBeyondScratch))
+        return false;
+    if (audit) {
+        ++audit->searched;
+        std::vector<HullFace*> scanned;
+        scanVisible(p, scanned);
+        if (scanned != visibleScratch) ++audit->disagreed;
+    }
+    return true;
 }
 
 void ConvexHull::rebuildAroundNewApex(Vertex* p) {
@@ -247,9 +265,8 @@ void ConvexHull::visibleFaces(const Vertex* p, HullFace* seed, std::vector<HullF
 
 void ConvexHull::horizonEdgesOf(const std::vector<HullFace*>& visible, HorizonEdges& found,
                                 HorizonEdges& edges) {
-    // A closed surface over k vertices has 2k - 4 faces, each edge in two of them, and the
-    // links name the one face across each edge (p is in vertexMap already, not yet on a face).
-    if (faceMap.size() + 6 == 2 * vertexMap.size()) {
+    // On a closed surface the links name the one face across each edge.
+    if (closedSurface()) {
         region.horizonOf(visible, found);
     } else {
         regionScratch.assign(visible.begin(), visible.end());

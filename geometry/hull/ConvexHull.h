@@ -119,6 +119,13 @@ class ConvexHull {
     // neighbour links on a closed surface, off the incident sets otherwise.
     void horizonEdgesOf(const std::vector<Geometry::HullFace*>& visible, HorizonEdges& found,
                         HorizonEdges& edges);
+    // The faces form a closed surface over the vertices before p (in vertexMap already, not yet
+    // on a face): k vertices, 2k - 4 faces, each edge in two of them.
+    bool closedSurface() const { return faceMap.size() + 6 == 2 * vertexMap.size(); }
+    // Steps 1 to 3 of addToFaces by the search alone (VisibleRegion::searchHorizon), into
+    // visibleScratch, horizonScratch and edgeBeyondScratch: only on a closed surface of linked
+    // faces, from a seed. False when it did not vouch for them; the reference steps run then.
+    bool searchedHorizon(const Vertex* p, Geometry::HullFace* seed);
     // Enters f, just built and oriented, in faceMap and its corners' incident sets.
     void addFace(Geometry::HullFace* f);
 
@@ -128,6 +135,7 @@ class ConvexHull {
     std::vector<std::uint32_t> removedScratch;  // by id: the faces themselves are gone
     std::vector<Geometry::HullFace*> fanScratch;
     std::vector<Geometry::HullFace*> beyondScratch;
+    std::vector<Geometry::HullFace*> edgeBeyondScratch;  // the face beyond each horizon edge
     std::vector<Geometry::HullFace*> visibleScratch;
     std::vector<const Geometry::HullFace*> regionScratch;
     std::vector<Vertex*> horizonScratch;

@@ -66,25 +66,52 @@ void linkShared(HullFace* const* faces, int count) {
     }
 }
 
-void linkFan(const std::vector<HullFace*>& fan, const std::vector<Vertex*>& horizon,
-             const Vertex* p, const HorizonEdges& found, const HorizonEdges& edges,
-             const std::function<bool(const HullFace*)>& inRegion, std::vector<HullFace*>& beyond) {
+void unlinkFromRegion(const HorizonEdges& found,
+                      const std::function<bool(const HullFace*)>& inRegion) {
     for (const HorizonEdge& edge : found) {
         if (!edge.beyond) continue;
         const int slot = edgeSlot(edge.beyond, edge.from, edge.to);
         if (slot >= 0 && inRegion(edge.beyond->neighbors[slot]))
             edge.beyond->neighbors[slot] = nullptr;
     }
-    beyond.clear();
+}
+
+void beyondOfCycle(const std::vector<Vertex*>& horizon, const HorizonEdges& edges,
+                   std::vector<HullFace*>& edgeBeyond) {
+    edgeBeyond.clear();
     const std::size_t n = horizon.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Vertex* a = horizon[i];
-        Vertex* b = horizon[(i + 1) % n];
-        const HorizonEdge* edge = edgeFrom(edges, a);
-        if (edge && edge->to == b && edge->beyond) {
-            linkAcross(fan[i], edge->beyond, a, b);
-            beyond.push_back(edge->beyond);
+        const HorizonEdge* edge = edgeFrom(edges, horizon[i]);
+        const bool runs = edge && edge->to == horizon[(i + 1) % n];
+        edgeBeyond.push_back(runs ? edge->beyond : nullptr);
+    }
+}
+
+void linkFan(const std::vector<HullFace*>& fan, const std::vector<Vertex*>& horizon,
+             const Vertex* p, const std::vector<HullFace*>& edgeBeyond,
+             std::vector<HullFace*>& beyond) {
+    beyond.clear();
+    const std::size_t n = horizon.size();
+    if (n == 0) return;
+    // Each fan face holds a -> b -> p turned to start elsewhere: with p at slot k, the edge
+    // a -> b has slot k + 1, b -> p slot k + 2 and p -> a slot k (mod 3).
+    const auto slotOfP = [p](const HullFace* f) {
+        return f->vertices[0] == p ? 0 : f->vertices[1] == p ? 1 : 2;
+    };
+    int atP = slotOfP(fan[0]);
+    const int firstAtP = atP;
+    for (std::size_t i = 0; i < n; ++i) {
+        HullFace* f = fan[i];
+        HullFace* next = fan[(i + 1) % n];
+        const int nextAtP = i + 1 < n ? slotOfP(next) : firstAtP;
+        if (HullFace* across = edgeBeyond[i]) {
+            f->neighbors[(atP + 1) % 3] = across;
+            const int slot = edgeSlot(across, horizon[i], horizon[(i + 1) % n]);
+            if (slot >= 0) across->neighbors[slot] = f;
+            beyond.push_back(across);
         }
-        linkAcross(fan[i], fan[(i + 1) % n], b, p);
+        f->neighbors[(atP + 2) % 3] = next;
+        next->neighbors[nextAtP] = f;
+        atP = nextAtP;
     }
 }

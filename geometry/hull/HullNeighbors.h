@@ -29,12 +29,20 @@ int edgeSlot(const Geometry::HullFace* f, const Vertex* a, const Vertex* b);
 
 // The links of a fan that replaces a region of faces: fan[i] is the face on the horizon edge
 // horizon[i] -> horizon[i+1] (indices mod n) and the new vertex p. Each fan face lies across its
-// horizon edge from the face beyond and across its edges at p from the fan faces before and
-// after it. A face beyond an edge of `found` that the horizon cycle left out (a horizon that is
-// not one simple cycle) is unlinked there where it still names a face of the region
-// (`inRegion`), rather than left pointing at a face about to go. The faces beyond that were
-// linked to the fan are appended to `beyond`, emptied first.
+// horizon edge from the face beyond it, edgeBeyond[i] (null: none known, the edge stays
+// unlinked), and across its edges at p from the fan faces before and after it. The faces beyond
+// that were linked to the fan are appended to `beyond`, emptied first.
 void linkFan(const std::vector<Geometry::HullFace*>& fan, const std::vector<Vertex*>& horizon,
-             const Vertex* p, const HorizonEdges& found, const HorizonEdges& edges,
-             const std::function<bool(const Geometry::HullFace*)>& inRegion,
+             const Vertex* p, const std::vector<Geometry::HullFace*>& edgeBeyond,
              std::vector<Geometry::HullFace*>& beyond);
+
+// For a horizon that is not one simple cycle: every face beyond an edge of `found` is unlinked
+// there where it still names a face of the region (`inRegion`), rather than left pointing at a
+// face about to go; linkFan then links the edges that the cycle holds.
+void unlinkFromRegion(const HorizonEdges& found,
+                      const std::function<bool(const Geometry::HullFace*)>& inRegion);
+
+// The face beyond each edge horizon[i] -> horizon[i+1] of the cycle, from `edges` as sortHorizon
+// leaves them (null where no edge of them runs so), into edgeBeyond.
+void beyondOfCycle(const std::vector<Vertex*>& horizon, const HorizonEdges& edges,
+                   std::vector<Geometry::HullFace*>& edgeBeyond);

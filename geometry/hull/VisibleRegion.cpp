@@ -6,55 +6,129 @@
 
 #include "geometry/hull/HullVisibility.h"
 #include "geometry/kernel/Face.h"
+#include "geometry/kernel/Numeric.h"
+#include "geometry/kernel/Vertex.h"
 
 using Geometry::HullFace;
 
-bool VisibleRegion::enter(std::vector<const HullFace*>& list, const HullFace* f) {
-    const auto at = std::lower_bound(list.begin(), list.end(), f, std::less<const HullFace*>());
-    if (at != list.end() && *at == f) return false;
-    list.insert(at, f);
-    return true;
+namespace {
+
+// The slot of f's corner v (the edge that starts there), or -1.
+int cornerSlot(const HullFace* f, const Vertex* v) {
+    for (int c = 0; c < 3; ++c) {
+        if (f->vertices[c] == v) return c;
+    }
+    return -1;
 }
 
-bool VisibleRegion::inRegion(const HullFace* f) const {
-    return f && std::binary_search(region.begin(), region.end(), f, std::less<const HullFace*>());
+// True when a comes before b as the start of a horizon cycle: first in the plane, the lower
+// address among equal places.
+bool startsBefore(const Vertex* a, const Vertex* b) {
+    if (precedesInPlane(a->coords, b->coords)) return true;
+    return !precedesInPlane(b->coords, a->coords) && std::less<const Vertex*>()(a, b);
 }
 
-bool VisibleRegion::search(HullFace* seed, const Vertex* p, std::vector<HullFace*>& visible) {
+void sortById(std::vector<HullFace*>& faces) {
+    std::sort(faces.begin(), faces.end(),
+              [](const HullFace* left, const HullFace* right) { return left->id < right->id; });
+}
+
+// The last mark taken in this thread.
+thread_local std::uint64_t lastMark = 0;
+
+}  // namespace
+
+void VisibleRegion::newMarks() {
+    metMark = ++lastMark;
+    inMark = ++lastMark;
+}
+
+bool VisibleRegion::mark(HullFace* seed, const Vertex* p, std::vector<HullFace*>& visible,
+                         std::size_t& horizonEdges, HullFace*& startFace, int& startSlot) {
     visible.clear();
-    region.clear();
+    newMarks();
+    horizonEdges = 0;
+    startFace = nullptr;
+    startSlot = 0;
     if (!seed || !HullVisibility::sees(seed, p)) return false;
 
-    // 1. From the seed across every edge into the faces p sees; a face it does not see bounds
-    //    the search.
-    met.clear();
+    // From the seed across every edge into the faces p sees; a face it does not see bounds the
+    // search. Each face is tested once, when first met.
     pending.clear();
     pending.push_back(seed);
-    enter(met, seed);
+    seed->searchMark = inMark;
     while (!pending.empty()) {
         HullFace* f = pending.back();
         pending.pop_back();
-        if (!HullVisibility::sees(f, p)) continue;
-        enter(region, f);
         visible.push_back(f);
-        for (HullFace* across : f->neighbors) {
+        for (int c = 0; c < 3; ++c) {
+            HullFace* across = f->neighbors[c];
             if (!across) {
-                region.clear();
-                return false;  // a face not linked: the links cannot be trusted
+                newMarks();  // a face not linked: the links cannot be trusted, and no region
+                return false;
             }
-            if (enter(met, across)) pending.push_back(across);
+            if (across->searchMark != inMark && across->searchMark != metMark) {
+                const bool seen = HullVisibility::sees(across, p);
+                across->searchMark = seen ? inMark : metMark;
+                if (seen) pending.push_back(across);
+            }
+            if (across->searchMark == inMark) continue;
+            ++horizonEdges;
+            if (!startFace || startsBefore(f->vertices[c], startFace->vertices[startSlot])) {
+                startFace = f;
+                startSlot = c;
+            }
         }
     }
+    return true;
+}
 
-    // 2. In ascending id, as the scan meets them in faceMap.
-    std::sort(visible.begin(), visible.end(),
-              [](const HullFace* left, const HullFace* right) { return left->id < right->id; });
+bool VisibleRegion::search(HullFace* seed, const Vertex* p, std::vector<HullFace*>& visible) {
+    std::size_t horizonEdges = 0;
+    HullFace* startFace = nullptr;
+    int startSlot = 0;
+    if (!mark(seed, p, visible, horizonEdges, startFace, startSlot)) return false;
+    // In ascending id, as the scan meets them in faceMap.
+    sortById(visible);
+    return true;
+}
+
+bool VisibleRegion::searchHorizon(HullFace* seed, const Vertex* p, std::vector<HullFace*>& visible,
+                                  std::vector<Vertex*>& horizon, std::vector<HullFace*>& beyond) {
+    horizon.clear();
+    beyond.clear();
+    std::size_t horizonEdges = 0;
+    HullFace* startFace = nullptr;
+    int startSlot = 0;
+    if (!mark(seed, p, visible, horizonEdges, startFace, startSlot) || !startFace) return false;
+
+    // From the first edge, each next edge by turning about its end b through the visible faces
+    // at b; each turn crosses an edge at b into the face across, where the edge from b goes on.
+    HullFace* f = startFace;
+    int slot = startSlot;
+    do {
+        Vertex* b = f->vertices[(slot + 1) % 3];
+        horizon.push_back(f->vertices[slot]);
+        beyond.push_back(f->neighbors[slot]);
+        if (horizon.size() > horizonEdges) return false;
+        int from = (slot + 1) % 3;
+        for (std::size_t turns = 0; inRegion(f->neighbors[from]); ++turns) {
+            HullFace* next = f->neighbors[from];
+            from = cornerSlot(next, b);
+            if (from < 0 || turns > visible.size()) return false;
+            f = next;
+        }
+        slot = from;
+    } while (f != startFace || slot != startSlot);
+    if (horizon.size() != horizonEdges) return false;
+
+    sortById(visible);
     return true;
 }
 
 void VisibleRegion::adopt(const std::vector<HullFace*>& visible) {
-    region.assign(visible.begin(), visible.end());
-    std::sort(region.begin(), region.end(), std::less<const HullFace*>());
+    newMarks();
+    for (HullFace* f : visible) f->searchMark = inMark;
 }
 
 void VisibleRegion::horizonOf(const std::vector<HullFace*>& visible,

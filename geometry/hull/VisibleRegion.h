@@ -37,6 +37,22 @@ class VisibleRegion {
     bool search(Geometry::HullFace* seed, const Vertex* p,
                 std::vector<Geometry::HullFace*>& visible);
 
+    // The same search, and with it the horizon cycle read off the links, for a hull that is a
+    // closed surface (every edge in two faces, each linked to the other): horizon[i] ->
+    // horizon[i+1] (indices mod n) runs along the visible face beside it, beyond[i] is the face
+    // across that edge, and the cycle starts at its vertex first in the plane (smallest x, then
+    // y; the lowest address among equals), as walkHorizon reads it (geometry/hull/HullHorizon.h).
+    //
+    // Why the cycle is the horizon. At each vertex the visible faces are one unbroken stretch
+    // (see above), so a vertex starts at most one horizon edge and the horizon edges form one
+    // simple cycle. Turning about b from a visible face across its edges at b through visible
+    // faces reaches the edge b -> c after a -> b. The cycle is checked to hold every horizon edge
+    // the search met; when it does not, or the search cannot vouch for the faces, the result is
+    // false and nothing it filled in is to be used.
+    bool searchHorizon(Geometry::HullFace* seed, const Vertex* p,
+                       std::vector<Geometry::HullFace*>& visible, std::vector<Vertex*>& horizon,
+                       std::vector<Geometry::HullFace*>& beyond);
+
     // Takes the faces of `visible` (found by a scan) as the current region, so that horizonOf
     // can tell them from the others.
     void adopt(const std::vector<Geometry::HullFace*>& visible);
@@ -48,7 +64,7 @@ class VisibleRegion {
                    std::vector<HorizonEdge>& edges) const;
 
     // True when f belongs to the current region.
-    bool inRegion(const Geometry::HullFace* f) const;
+    bool inRegion(const Geometry::HullFace* f) const { return f && f->searchMark == inMark; }
 
     // The lifted vertex v joins the twin index (the first vertex at a place keeps it).
     void addTwin(Vertex* v);
@@ -70,14 +86,19 @@ class VisibleRegion {
     };
     static Place placeOf(const Vertex* v);
 
-    // The current region, and the faces the current search has met, each in ascending address
-    // for look-ups (a region is a few faces: the search keeps these short lists itself, rather
-    // than marks in the face records).
-    std::vector<const Geometry::HullFace*> region;
-    std::vector<const Geometry::HullFace*> met;
+    // The current search marks the faces it meets (HullFace::searchMark): metMark where p does
+    // not see the face, inMark where it does (the region). Each search, and each adopted region,
+    // takes two marks no earlier one took in this thread, so that marks left by other searches
+    // of the same faces mean nothing to it.
+    std::uint64_t metMark = 0;
+    std::uint64_t inMark = 0;
+    void newMarks();
+    // The faces p sees from seed (marked), into `visible` in the order met; the number of
+    // horizon edges met, and the first in the plane of them (face and slot), through the
+    // arguments. False as search is.
+    bool mark(Geometry::HullFace* seed, const Vertex* p, std::vector<Geometry::HullFace*>& visible,
+              std::size_t& horizonEdges, Geometry::HullFace*& startFace, int& startSlot);
     // Scratch of the search.
     std::vector<Geometry::HullFace*> pending;
-    // Enters f in the sorted list; false when it was there already.
-    static bool enter(std::vector<const Geometry::HullFace*>& list, const Geometry::HullFace* f);
     std::unordered_map<Place, Vertex*, PlaceHash> twins;
 };

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include "geometry/hull/ConvexHull.h"
+#include "geometry/hull/HullHorizon.h"
+#include "geometry/hull/HullNeighbors.h"
 #include "geometry/hull/HullRing.h"
 #include "geometry/kernel/Numeric.h"
 #include "geometry/kernel/Vertex.h"
@@ -411,6 +413,76 @@ TEST(VisibleRegionSearch, RefusesASeedThatDoesNotSeeThePoint) {
         EXPECT_EQ(visible, scanned) << "from face " << id;
     }
     EXPECT_FALSE(region.search(nullptr, p.get(), visible));
+}
+
+// The horizon cycle read off the links while searching is the one the reference reads off the
+// sorted horizon edges: the same vertices from the same start (the first in the plane, which
+// decides the fan's ids), and the same face beyond each edge, from every seed that sees the
+// point. Points near rings and lattice rows put equal x or y and near ties on the horizon.
+TEST(VisibleRegionSearch, HorizonCycleOffTheLinksIsTheReferenceWalk) {
+    struct HullCase {
+        const char* name;
+        std::vector<PlanePoint> hullPoints;
+        std::vector<PlanePoint> probes;
+    };
+    std::mt19937 random(71u);
+    const std::vector<PlanePoint> lattice = latticeFamily(7, 30, 1);
+    std::vector<PlanePoint> latticeProbes;
+    for (std::size_t i = 0; i + 1 < lattice.size(); i += 5) {
+        latticeProbes.push_back({(lattice[i].first + lattice[i + 1].first) / 2,
+                                 (lattice[i].second + lattice[i + 1].second) / 2});
+    }
+    latticeProbes.push_back({0.0, 0.0});
+    const std::vector<HullCase> cases = {
+        {"Uniform", uniformFamily(60, random), uniformFamily(25, random)},
+        {"Rings", ringFamily(12), {{0.0, 0.0}, {0.31, -0.02}, {-0.5, 0.5}, {0.95, 0.95}}},
+        {"Lattice", lattice, latticeProbes},
+        {"FarOutside", uniformFamily(40, random), {{3.0, 0.2}, {-2.5, -2.5}, {0.0, 4.0}}},
+    };
+    Paraboloid paraboloid;
+    for (const HullCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConvexHull hull;
+        for (const PlanePoint& p : asClicked(c.hullPoints)) {
+            hull.insert(liftedVertex(paraboloid, p));
+        }
+        ASSERT_TRUE(hull.valid && !hull.flat);
+        std::size_t compared = 0;
+        for (const PlanePoint& probe : c.probes) {
+            std::unique_ptr<Vertex> p(liftedVertex(paraboloid, probe));
+            if (hull.vertexAt(p->coords)) continue;  // a point given twice sees no face
+            for (const auto& [id, f] : hull.faceMap) {
+                VisibleRegion region;
+                std::vector<Geometry::HullFace*> visible;
+                std::vector<Vertex*> horizon;
+                std::vector<Geometry::HullFace*> beyond;
+                const bool walked = region.searchHorizon(f, p.get(), visible, horizon, beyond);
+                if (!ConvexHull::sees(f, p.get())) {
+                    EXPECT_FALSE(walked) << "face " << id;
+                    continue;
+                }
+                ASSERT_TRUE(walked) << "from face " << id;
+                // The reference: the searched faces' horizon edges, sorted, walked.
+                VisibleRegion reference;
+                std::vector<Geometry::HullFace*> referenceVisible;
+                ASSERT_TRUE(reference.search(f, p.get(), referenceVisible));
+                HorizonEdges found, edges;
+                std::vector<std::size_t> order;
+                reference.horizonOf(referenceVisible, found);
+                sortHorizon(found, order, edges);
+                std::vector<Vertex*> referenceHorizon;
+                walkHorizon(edges, referenceHorizon);
+                std::vector<Geometry::HullFace*> referenceBeyond;
+                beyondOfCycle(referenceHorizon, edges, referenceBeyond);
+                EXPECT_EQ(visible, referenceVisible) << "from face " << id;
+                EXPECT_EQ(horizon, referenceHorizon) << "from face " << id;
+                EXPECT_EQ(beyond, referenceBeyond) << "from face " << id;
+                EXPECT_EQ(horizon.size(), found.size()) << "from face " << id;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, c.probes.size());
+    }
 }
 
 // The seed of a click is the lower face over the split triangle; a triangle with a super corner
