@@ -29,9 +29,6 @@ class HullFace : public Face {
     // Hull faces only: the faces across the three edges, kept by the hull as faces come and go
     // (null on envelope faces and on a face not yet linked).
     HullFace* neighbors[3] = {nullptr, nullptr, nullptr};
-    // Hull faces only: what the last visible-region search that met this face found there
-    // (geometry/hull/VisibleRegion.h); a face no current search has met holds an older mark.
-    std::uint64_t searchMark = 0;
 
     // An empty face for the envelope builder, which fills it in.
     HullFace() = default;

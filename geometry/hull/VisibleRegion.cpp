@@ -33,20 +33,24 @@ void sortById(std::vector<HullFace*>& faces) {
               [](const HullFace* left, const HullFace* right) { return left->id < right->id; });
 }
 
-// The last mark taken in this thread.
-thread_local std::uint64_t lastMark = 0;
-
 }  // namespace
 
-void VisibleRegion::newMarks() {
-    metMark = ++lastMark;
-    inMark = ++lastMark;
+bool VisibleRegion::enter(std::vector<const HullFace*>& list, const HullFace* f) {
+    const auto at = std::lower_bound(list.begin(), list.end(), f, std::less<const HullFace*>());
+    if (at != list.end() && *at == f) return false;
+    list.insert(at, f);
+    return true;
+}
+
+bool VisibleRegion::inRegion(const HullFace* f) const {
+    return f && std::binary_search(region.begin(), region.end(), f, std::less<const HullFace*>());
 }
 
 bool VisibleRegion::mark(HullFace* seed, const Vertex* p, std::vector<HullFace*>& visible,
                          std::size_t& horizonEdges, HullFace*& startFace, int& startSlot) {
     visible.clear();
-    newMarks();
+    region.clear();
+    met.clear();
     horizonEdges = 0;
     startFace = nullptr;
     startSlot = 0;
@@ -56,7 +60,7 @@ bool VisibleRegion::mark(HullFace* seed, const Vertex* p, std::vector<HullFace*>
     // search. Each face is tested once, when first met.
     pending.clear();
     pending.push_back(seed);
-    seed->searchMark = inMark;
+    enter(region, seed);
     while (!pending.empty()) {
         HullFace* f = pending.back();
         pending.pop_back();
@@ -64,15 +68,17 @@ bool VisibleRegion::mark(HullFace* seed, const Vertex* p, std::vector<HullFace*>
         for (int c = 0; c < 3; ++c) {
             HullFace* across = f->neighbors[c];
             if (!across) {
-                newMarks();  // a face not linked: the links cannot be trusted, and no region
+                region.clear();  // a face not linked: the links cannot be trusted, and no region
                 return false;
             }
-            if (across->searchMark != inMark && across->searchMark != metMark) {
-                const bool seen = HullVisibility::sees(across, p);
-                across->searchMark = seen ? inMark : metMark;
-                if (seen) pending.push_back(across);
+            if (!inRegion(across) && enter(met, across)) {
+                // Met for the first time: tested once, and entered in the region if p sees it.
+                if (HullVisibility::sees(across, p)) {
+                    enter(region, across);
+                    pending.push_back(across);
+                }
             }
-            if (across->searchMark == inMark) continue;
+            if (inRegion(across)) continue;
             ++horizonEdges;
             if (!startFace || startsBefore(f->vertices[c], startFace->vertices[startSlot])) {
                 startFace = f;
@@ -127,8 +133,8 @@ bool VisibleRegion::searchHorizon(HullFace* seed, const Vertex* p, std::vector<H
 }
 
 void VisibleRegion::adopt(const std::vector<HullFace*>& visible) {
-    newMarks();
-    for (HullFace* f : visible) f->searchMark = inMark;
+    region.assign(visible.begin(), visible.end());
+    std::sort(region.begin(), region.end(), std::less<const HullFace*>());
 }
 
 void VisibleRegion::horizonOf(const std::vector<HullFace*>& visible,

@@ -64,7 +64,7 @@ class VisibleRegion {
                    std::vector<HorizonEdge>& edges) const;
 
     // True when f belongs to the current region.
-    bool inRegion(const Geometry::HullFace* f) const { return f && f->searchMark == inMark; }
+    bool inRegion(const Geometry::HullFace* f) const;
 
     // The lifted vertex v joins the twin index (the first vertex at a place keeps it).
     void addTwin(Vertex* v);
@@ -86,13 +86,13 @@ class VisibleRegion {
     };
     static Place placeOf(const Vertex* v);
 
-    // The current search marks the faces it meets (HullFace::searchMark): metMark where p does
-    // not see the face, inMark where it does (the region). Each search, and each adopted region,
-    // takes two marks no earlier one took in this thread, so that marks left by other searches
-    // of the same faces mean nothing to it.
-    std::uint64_t metMark = 0;
-    std::uint64_t inMark = 0;
-    void newMarks();
+    // The current region, and the faces the current search has tested and found hidden, each in
+    // ascending address for look-ups (a region is a few faces: the search keeps these short lists
+    // itself, rather than marks in the face records).
+    std::vector<const Geometry::HullFace*> region;
+    std::vector<const Geometry::HullFace*> met;
+    // Enters f in the sorted list; false when it was there already.
+    static bool enter(std::vector<const Geometry::HullFace*>& list, const Geometry::HullFace* f);
     // The faces p sees from seed (marked), into `visible` in the order met; the number of
     // horizon edges met, and the first in the plane of them (face and slot), through the
     // arguments. False as search is.
