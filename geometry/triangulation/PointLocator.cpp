@@ -149,7 +149,7 @@ void PointLocator::regrid() {
     originX = (minX + maxX) / 2.0 - side / 2.0;
     originY = (minY + maxY) / 2.0 - side / 2.0;
     const double wanted = std::ceil(std::sqrt(static_cast<double>(placed.size()) / pointsPerCell));
-    gridSide = static_cast<int>(std::clamp(wanted, 1.0, static_cast<double>(maxGridSide)));
+    gridSide = static_cast<int>(std::min(std::max(wanted, 1.0), static_cast<double>(maxGridSide)));
     inverseCellSide = static_cast<double>(gridSide) / side;
     cells.assign(static_cast<std::size_t>(gridSide) * static_cast<std::size_t>(gridSide), nullptr);
     for (Vertex* v : placed) {
