@@ -25,15 +25,21 @@ void buildVoronoiDiagram(const DelaunayTriangulation& triangulation, VoronoiMap&
     }
 }
 
+const Geometry::Face* faceAcross(const Geometry::Face* face, int i) {
+    const Vertex* corner = face->vertices[i];
+    if (corner == nullptr) return nullptr;
+    const auto entry = corner->oppositeFaces.find(face->id);
+    if (entry == corner->oppositeFaces.end()) return nullptr;
+    const Geometry::Face* across = entry->second;
+    return across == nullptr || across->isOuter ? nullptr : across;
+}
+
 void linkVoronoiNeighbors(const Geometry::DelaunayFace* face, VoronoiVertex* record,
                           const VoronoiMap& voronoi) {
     for (int i = 0; i < VoronoiVertex::neighborCount; ++i) {
         record->neighbors[i] = nullptr;
-        const auto& opposite = face->vertices[i]->oppositeFaces;
-        const auto entry = opposite.find(face->id);
-        if (entry == opposite.end()) continue;
-        const Geometry::Face* across = entry->second;
-        if (across == nullptr || across->isOuter) continue;
+        const Geometry::Face* across = faceAcross(face, i);
+        if (across == nullptr) continue;
         const auto found = voronoi.find(across->id);
         if (found != voronoi.end()) record->neighbors[i] = found->second;
     }

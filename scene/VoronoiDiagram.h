@@ -18,6 +18,11 @@ void buildVoronoiDiagram(const DelaunayTriangulation& triangulation, VoronoiMap&
 // Deletes every record of the map and empties it.
 void releaseVoronoiDiagram(VoronoiMap& voronoi);
 
+// The triangle across the edge opposite corner i of `face`, as the build reads it (that
+// corner's oppositeFaces under the face's id); null where there is no entry or the outer face
+// lies there.
+const Geometry::Face* faceAcross(const Geometry::Face* face, int i);
+
 // Step 2 of the build for one face: neighbour i of its record is the record of the face across
 // the edge opposite corner i, null across the outline or where the triangulation's records do
 // not name a face of `voronoi`.

@@ -27,18 +27,6 @@ bool linksBack(const VoronoiVertex* record) {
     return true;
 }
 
-// The triangle across the edge opposite corner i of `face`, as the build reads it (that
-// corner's oppositeFaces under the face's id); null where there is no entry or the outer face
-// lies there.
-const Geometry::Face* faceAcross(const Geometry::Face* face, int i) {
-    const Vertex* corner = face->vertices[i];
-    if (corner == nullptr) return nullptr;
-    const auto entry = corner->oppositeFaces.find(face->id);
-    if (entry == corner->oppositeFaces.end()) return nullptr;
-    const Geometry::Face* across = entry->second;
-    return across == nullptr || across->isOuter ? nullptr : across;
-}
-
 // The corner of the triangle `face` opposite its edge a-b: the one corner that is neither,
 // when the other two are a and b; -1 when `face` has no such edge.
 int cornerOffEdge(const Geometry::Face* face, const Vertex* a, const Vertex* b) {
@@ -63,8 +51,8 @@ void VoronoiUpdater::rebuild(const DelaunayTriangulation& triangulation, Voronoi
     buildVoronoiDiagram(triangulation, voronoi);
     firstUnseenFaceId = nextFaceId;
     // A triangulation whose adjacency is out of step gives links that are not mutual; an update
-    // tells the records it removes by the links of the surviving ones, so every later one
-    // rebuilds.
+    // relinks only the surviving records across the outline and trusts the links of the others,
+    // so every later one rebuilds.
     bool mutual = true;
     for (const auto& entry : voronoi) mutual = mutual && linksBack(entry.second);
     current = mutual ? &triangulation : nullptr;
@@ -110,7 +98,7 @@ void VoronoiUpdater::update(const DelaunayTriangulation& triangulation, VoronoiM
             rebuild(triangulation, voronoi);
             return;
         }
-        removed.push_back(entry->second);
+        removed.push_back({faceId, entry->second});
     }
     if (added.empty() || voronoi.size() + added.size() != faceMap.size() + removed.size()) {
         rebuild(triangulation, voronoi);
@@ -135,10 +123,10 @@ void VoronoiUpdater::update(const DelaunayTriangulation& triangulation, VoronoiM
     }
 
     // 3.
-    for (const std::uint32_t faceId : triangulation.lastRemovedFaceIds()) {
-        if (faceId < firstUnseenFaceId) voronoi.erase(faceId);
+    for (const Removal& removal : removed) {
+        voronoi.erase(removal.faceId);
+        delete removal.record;
     }
-    for (VoronoiVertex* record : removed) delete record;
     firstUnseenFaceId = nextFaceId;
     bool mutual = true;
     for (const VoronoiVertex* record : fresh) mutual = mutual && linksBack(record);
@@ -169,8 +157,9 @@ bool VoronoiUpdater::linkNewRecords(const VoronoiMap& voronoi) {
                 cornerOffEdge(across, face->vertices[(i + 1) % VoronoiVertex::neighborCount],
                               face->vertices[(i + 2) % VoronoiVertex::neighborCount]);
             if (slot < 0 || faceAcross(across, slot) != face) return false;
-            if (std::find(removed.begin(), removed.end(), survivor->neighbors[slot]) ==
-                removed.end()) {
+            const VoronoiVertex* former = survivor->neighbors[slot];
+            if (std::none_of(removed.begin(), removed.end(),
+                             [former](const Removal& r) { return r.record == former; })) {
                 return false;
             }
             survivor->neighbors[slot] = record;

@@ -28,6 +28,12 @@ class VoronoiUpdater {
     void forget();
 
   private:
+    // A record of a removed face, with the face's id (its key in the diagram).
+    struct Removal {
+        std::uint32_t faceId;
+        VoronoiVertex* record;
+    };
+
     // Step 2 of update: links the new records and turns the surviving records across the
     // outline to them; false where the update cannot vouch for its result.
     bool linkNewRecords(const VoronoiMap& voronoi);
@@ -39,6 +45,6 @@ class VoronoiUpdater {
     // Working lists of one update, kept between updates so that their storage is reused.
     std::vector<const Geometry::DelaunayFace*> added;  // the new faces, ascending id
     std::vector<VoronoiVertex*> fresh;                 // their records, in the same order
-    std::vector<VoronoiVertex*> removed;               // the records of the removed faces
+    std::vector<Removal> removed;                      // the records of the removed faces
     std::vector<VoronoiVertex*> relinked;  // surviving records across the cavity's outline
 };

@@ -301,6 +301,16 @@ std::map<std::uint32_t, std::vector<double>> diagramByKeys(const VoronoiMap& vor
     return result;
 }
 
+// The whole build's diagram of the triangulation as it stands, as keys.
+std::map<std::uint32_t, std::vector<double>> rebuiltByKeys(
+    const DelaunayTriangulation& triangulation) {
+    VoronoiMap reference;
+    buildVoronoiDiagram(triangulation, reference);
+    auto keys = diagramByKeys(reference);
+    releaseVoronoiDiagram(reference);
+    return keys;
+}
+
 struct OutOfStepCase {
     const char* name;
     // Puts the diagram or the triangulation out of step after the updater's last build.
@@ -328,10 +338,7 @@ TEST_P(VoronoiUpdaterOutOfStep, RebuildsInsteadOfThrowingOrReadingFreedRecords) 
         ASSERT_TRUE(insertRandomPoint(triangulation, generator));
         if (i == 1) GetParam().corrupt(voronoi, triangulation, foreign, stale);
         ASSERT_NO_THROW(updater.update(triangulation, voronoi));
-        VoronoiMap reference;
-        buildVoronoiDiagram(triangulation, reference);
-        EXPECT_EQ(diagramByKeys(voronoi), diagramByKeys(reference)) << "after insertion " << i;
-        releaseVoronoiDiagram(reference);
+        EXPECT_EQ(diagramByKeys(voronoi), rebuiltByKeys(triangulation)) << "after insertion " << i;
     }
     releaseVoronoiDiagram(voronoi);
 }
@@ -401,18 +408,11 @@ TEST(VoronoiUpdater, SurvivorAcrossTheOutlineNamingAnotherFaceMakesItRebuild) {
     off->oppositeFaces[survivor->id] = triangulation.outerFace;
 
     ASSERT_NO_THROW(updater.update(triangulation, voronoi));
-    VoronoiMap reference;
-    buildVoronoiDiagram(triangulation, reference);
-    EXPECT_EQ(diagramByKeys(voronoi), diagramByKeys(reference));
+    EXPECT_EQ(diagramByKeys(voronoi), rebuiltByKeys(triangulation));
     EXPECT_EQ(voronoi.at(survivor->id)->neighbors[offCorner], nullptr);
     off->oppositeFaces[survivor->id] = fresh;  // repaired before the triangulation goes
-    releaseVoronoiDiagram(reference);
     releaseVoronoiDiagram(voronoi);
 }
-
-}  // namespace
-
-namespace {
 
 // The update reads which triangles the last insertion removed from the triangulation itself, so
 // it must notice when it was not called after every insertion (the list then tells only of the
@@ -429,10 +429,7 @@ TEST(VoronoiUpdater, SkippedOrRepeatedUpdatesGiveTheRebuildsDiagram) {
         SCOPED_TRACE(testing::Message() << between << " insertions before the update");
         for (int i = 0; i < between; ++i) ASSERT_TRUE(insertRandomPoint(triangulation, generator));
         ASSERT_NO_THROW(updater.update(triangulation, voronoi));
-        VoronoiMap reference;
-        buildVoronoiDiagram(triangulation, reference);
-        EXPECT_EQ(diagramByKeys(voronoi), diagramByKeys(reference));
-        releaseVoronoiDiagram(reference);
+        EXPECT_EQ(diagramByKeys(voronoi), rebuiltByKeys(triangulation));
     }
     releaseVoronoiDiagram(voronoi);
 }
