@@ -16,6 +16,7 @@
 #include "geometry/triangulation/DelaunayTriangulation.h"
 #include "render/Overlays.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/support/PlaneSegment.h"
 
 namespace {
 
@@ -27,10 +28,6 @@ constexpr double feedbackSlack = 1e-5;
 
 struct Circle {
     double centerX, centerY, radius;
-};
-
-struct Segment {
-    double ax, ay, bx, by;
 };
 
 // How far the segment strays from the circle: the largest distance of one of its points from
@@ -49,15 +46,6 @@ double strayFromCircle(const Segment& s, const Circle& c) {
             worst = std::max(worst, c.radius - fromCentre(s.ax + t * dx, s.ay + t * dy));
     }
     return worst;
-}
-
-double distanceToSegment(double x, double y, const Segment& s) {
-    const double dx = s.bx - s.ax;
-    const double dy = s.by - s.ay;
-    const double length2 = dx * dx + dy * dy;
-    double t = length2 > 0.0 ? ((x - s.ax) * dx + (y - s.ay) * dy) / length2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(x - (s.ax + t * dx), y - (s.ay + t * dy));
 }
 
 class CircleAccuracyTest : public RenderTest {

@@ -27,6 +27,7 @@
 #include "tests/render/RenderFixture.h"
 #include "tests/support/ClickFamilies.h"
 #include "tests/support/ClickLattice.h"
+#include "tests/support/PlaneSegment.h"
 
 namespace {
 
@@ -106,19 +107,6 @@ std::vector<std::vector<double>> drawingOrder(const Scene& scene) {
     return order;
 }
 
-struct Segment {
-    double ax, ay, bx, by;
-};
-
-double distanceTo(const Segment& s, double x, double y) {
-    const double dx = s.bx - s.ax;
-    const double dy = s.by - s.ay;
-    const double length2 = dx * dx + dy * dy;
-    double t = length2 > 0.0 ? ((x - s.ax) * dx + (y - s.ay) * dy) / length2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(x - (s.ax + t * dx), y - (s.ay + t * dy));
-}
-
 struct PictureDifference {
     int lit = 0;        // pixels either picture lights
     int differing = 0;  // pixels whose colours differ
@@ -139,7 +127,7 @@ PictureDifference differenceOf(const Image& a, const Image& b, const std::vector
             const double cx = x + 0.5;
             const double cy = y + 0.5;
             const bool nearEdge = std::any_of(edges.begin(), edges.end(), [&](const Segment& s) {
-                return distanceTo(s, cx, cy) <= edgeReach;
+                return distanceToSegment(cx, cy, s) <= edgeReach;
             });
             d.offEdge += !nearEdge;
         }
